@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "psio/QVPSBinDataReader.h"
+
+class QVPS_InputStream;
+class QV_XMLBasedObject;
+class QV_XMLDocNameSpaceMgr;
+
+// Reads the records of a binary XML stream (after its header) into a tree.
+// Element constructors read their own attribute records from it.
+class QV_QuorinParser : public QVPSBinDataReader {
+public:
+    QV_QuorinParser(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable);
+
+    // Root of the tree (owned by the caller), or null for an empty or bad body.
+    static QV_XMLBasedObject* ParseQuorin(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable);
+
+    // Reads one typed value and replaces out with its text; false (value
+    // skipped, out untouched) when the type has no text form.
+    bool GetXMLString(std::u16string& out);
+
+    QV_XMLDocNameSpaceMgr& getPrefixTable() const { return *prefixTable; }
+
+private:
+    QV_XMLDocNameSpaceMgr* prefixTable;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+class QV_XMLBasedObject;
+class QV_XMLQName;
+class QVPS_InputStream;
+class QVPS_OutputStream;
+
+// Write flags.
+enum : int {
+    QV_XMLWriteBinary = 1,       // binary XML; clear: XML text
+    QV_XMLWriteCompressed = 2,   // with QV_XMLWriteBinary: deflated body
+};
+
+// Deepest element nesting either reader accepts; a deeper document is a bad
+// document. Every recursive walk of a tree must run at this depth on a
+// thread's default stack.
+inline constexpr unsigned QV_XMLMaxDepth = 256;
+
+// Parse a document (compressed binary, plain binary, or XML text, chosen by
+// the first bytes). Returns the root, owned by the caller, or null when the
+// input holds no usable document or its root is not an expectedClass.
+QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XMLQName& expectedClass);
+QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass);
+
+// Write a tree: XML text (flags 0) or binary XML (see the write flags).
+std::string XMLWriteToString(const QV_XMLBasedObject& root, int flags);
+void XMLWriteToOutputStream(QVPS_OutputStream& stream, const QV_XMLBasedObject& root, int flags);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+#include <xercesc/sax/DocumentHandler.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/EntityResolver.hpp>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class SAXParser;
+class SecurityManager;
+XERCES_CPP_NAMESPACE_END
+
+class QVPS_InputStream;
+class QV_XMLBasedObject;
+class QV_XMLDocNameSpaceMgr;
+
+// Turns parser errors into a trace and a rethrow, which ends the parse.
+class QV_XMLBasedObject_ErrorHandler : public XERCES_CPP_NAMESPACE::ErrorHandler {
+public:
+    void warning(const XERCES_CPP_NAMESPACE::SAXParseException& exc) override;
+    void error(const XERCES_CPP_NAMESPACE::SAXParseException& exc) override;
+    void fatalError(const XERCES_CPP_NAMESPACE::SAXParseException& exc) override;
+    void resetErrors() override;
+};
+
+// Answers every external DTD or entity with an empty source: a document
+// must never make the parser read a file or fetch a URL.
+class QV_XMLBasedObject_EntityResolver : public XERCES_CPP_NAMESPACE::EntityResolver {
+public:
+    XERCES_CPP_NAMESPACE::InputSource* resolveEntity(const XMLCh* publicId, const XMLCh* systemId) override;
+};
+
+// Builds the tree of bound objects from the SAX events of one parse.
+class QV_XMLBasedObject_DocumentHandler : public XERCES_CPP_NAMESPACE::DocumentHandler {
+public:
+    QV_XMLBasedObject_DocumentHandler();
+    ~QV_XMLBasedObject_DocumentHandler() override;
+
+    QV_XMLBasedObject_DocumentHandler(const QV_XMLBasedObject_DocumentHandler&) = delete;
+    QV_XMLBasedObject_DocumentHandler& operator=(const QV_XMLBasedObject_DocumentHandler&) = delete;
+
+    // Root (owned by the caller) or null when the text is rejected or holds no element.
+    QV_XMLBasedObject* parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable);
+
+    void characters(const XMLCh* chars, XMLSize_t length) override;
+    void endDocument() override;
+    void endElement(const XMLCh* name) override;
+    void ignorableWhitespace(const XMLCh* chars, XMLSize_t length) override;
+    void processingInstruction(const XMLCh* target, const XMLCh* data) override;
+    void resetDocument() override;
+    void setDocumentLocator(const XERCES_CPP_NAMESPACE::Locator* locator) override;
+    void startDocument() override;
+    void startElement(const XMLCh* name, XERCES_CPP_NAMESPACE::AttributeList& attributes) override;
+
+private:
+    void flushText();
+
+    QV_XMLBasedObject* root = nullptr;
+    QV_XMLBasedObject* current = nullptr;
+    QV_XMLDocNameSpaceMgr* prefixTable = nullptr;
+    unsigned depth = 0;
+    // Character data of the current run (between two tags), trimmed as a whole.
+    std::u16string pendingText;
+    QV_XMLBasedObject_ErrorHandler errorHandler;
+    QV_XMLBasedObject_EntityResolver entityResolver;
+    XERCES_CPP_NAMESPACE::SecurityManager* securityManager = nullptr;
+    XERCES_CPP_NAMESPACE::SAXParser* parser = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+class QV_XMLBasedObject;
+class QV_XMLNameSpace;
+class QV_QuorinWriter;
+class QV_XMLWriter;
+
+// Gathers the namespaces that a subtree uses (element names and attribute
+// names) apart from one's own, so that a writer can declare their prefixes
+// once, ahead of the subtree.
+class QV_XMLNameSpaceCollector {
+public:
+    QV_XMLNameSpaceCollector(const QV_XMLNameSpace* ownNameSpace, int flags);
+
+    void collect(const QV_XMLBasedObject& element);
+
+    // Tag 4, "xmlns", prefix atom, namespace name for each collected namespace.
+    void writeBinaryDeclarations(QV_QuorinWriter& writer) const;
+    // " xmlns:prefix="name"" for each collected namespace.
+    void writeXMLDeclarations(QV_XMLWriter& writer) const;
+
+    const std::vector<const QV_XMLNameSpace*>& getNameSpaces() const { return set; }
+
+private:
+    void add(const QV_XMLNameSpace* ns);
+
+    const QV_XMLNameSpace* ownNameSpace;
+    std::vector<const QV_XMLNameSpace*> set;   // few entries: linear search beats hashing
+    int flags;
+};

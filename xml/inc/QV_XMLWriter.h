@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <xercesc/util/XercesDefs.hpp>
+
+class QVPS_OutputWriter;
+class QV_XMLBasedObject;
+class QV_XMLQName;
+class QV_XMLNameSpace;
+class XMLPD_Base;
+class XMLPD_URI;
+
+// Writes a tree of bound objects as indented XML text: one line per tag,
+// tab indentation by depth, CRLF line ends, namespace declarations where the
+// namespace changes. Elements call it in this order: writeStartTag,
+// writeAttribute per attribute, closeStartTag, children, text, writeEndTag.
+class QV_XMLWriter {
+public:
+    QV_XMLWriter(QVPS_OutputWriter* out, bool ownsOut, int flags, bool writeDeclaration);
+    ~QV_XMLWriter();
+
+    QV_XMLWriter(const QV_XMLWriter&) = delete;
+    QV_XMLWriter& operator=(const QV_XMLWriter&) = delete;
+
+    void writeStartTag(const QV_XMLBasedObject& element);
+    void writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value);
+    void closeStartTag(const QV_XMLBasedObject& element, int contentCount);
+    void writeEndTag(const QV_XMLBasedObject& element, int contentCount);
+
+    void writeText(const XMLCh* text, unsigned length);
+    void writeCDATA(const XMLCh* text, unsigned length);
+    void writeAttributeValue(const char* text, unsigned length);
+    void writeAttributeValue(const XMLCh* text, unsigned length);
+    void writeNameSpaceAttribute(const char* name, const XMLPD_URI& uri);
+    void writeBinaryValue(const unsigned char* bytes, int length);
+
+    // Deletes the output writer now (when owned), flushing its stream; lets
+    // the caller see a failing flush, which the destructor must swallow.
+    void close();
+
+    // For value and name writers that put characters or raw bytes themselves.
+    QVPS_OutputWriter& getOutputWriter() const { return *out; }
+    // Namespace of the innermost open element (null: none, or no element open).
+    const QV_XMLNameSpace* getCurrentNameSpace() const;
+    int getFlags() const { return flags; }
+    uint32_t getDepth() const { return depth; }
+
+private:
+    void writeIndent();
+    void writeDeclarationAttribute(const char* name, const char* value);
+    void writePrefixDeclarations(const QV_XMLBasedObject& element, const QV_XMLNameSpace* own);
+    void popNameSpace();
+
+    QVPS_OutputWriter* out;
+    bool ownsOut;
+    uint32_t depth = 0;
+    std::vector<const QV_XMLNameSpace*> nameSpaceStack;
+    int flags;
+};
