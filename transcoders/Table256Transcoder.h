@@ -1,0 +1,38 @@
+#pragma once
+
+#include "transcoders/Transcoder.h"
+
+namespace QVS {
+
+// A single-byte encoding given by two constant tables.
+class Table256Transcoder : public Transcoder {
+public:
+    struct ToEntry {
+        uint16_t unicode;
+        uint8_t byte;
+    };
+
+    ~Table256Transcoder() override;
+
+    uint32_t transcodeFrom(const uint8_t* source, uint32_t sourceCount, char16_t* target,
+                           uint32_t maxUnits, uint32_t& bytesEaten, uint8_t* charSizes) override;
+    // Unmapped characters (U+0000 included) become '?' with replacement.
+    uint32_t transcodeTo(const char16_t* source, uint32_t sourceCount, uint8_t* target,
+                         uint32_t maxBytes, uint32_t& charsEaten, bool replaceUnrepresentable) override;
+    bool canTranscodeTo(uint32_t codePoint) const override;
+
+protected:
+    // fromTable: 256 units; toTable: sorted by unicode.
+    Table256Transcoder(const char16_t* encodingName, int32_t blockSize, const uint16_t* fromTable,
+                       const ToEntry* toTable, int32_t toTableCount);
+
+private:
+    // The mapped byte, or 0 when the unit has none.
+    uint8_t lookup(uint32_t unit) const;
+
+    const uint16_t* fromTable;
+    const ToEntry* toTable;
+    int32_t toTableCount;
+};
+
+}  // namespace QVS

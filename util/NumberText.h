@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace QVS {
+
+// A target of this many chars holds any double in every notation at any
+// precision (fixed notation of 1e308 needs over 300).
+constexpr int32_t DOUBLE_TEXT_CAPACITY = 400;
+
+// Locale-independent number text computed by the runtime's own digit loop.
+// notation: 'f', 'e', 'E', 'g', 'G'; precision 0 means 6 (1 for 'g'), above
+// 39 means 39. Writes the text and a terminating zero into target and returns
+// the text's length. A text that does not fit `capacity` (terminator
+// included) is refused: an empty text is written and 0 returned.
+int32_t formatDouble(char* target, double value, char notation, int32_t capacity, int32_t precision);
+
+// Reads [blanks/tabs][sign]digits[.digits][(e|E)[sign]digits]. Never fails:
+// text without digits gives 0; *end (when given) receives where reading stopped.
+double parseDouble(const char* text, const char** end = nullptr);
+
+}  // namespace QVS
