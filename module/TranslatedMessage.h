@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "module/TranslatedString.h"
+
+class QVPSBinDataReader;
+class Translator;
+class SubstitutionObserver;
+
+// A language-neutral stored message: a text id with a default text, named
+// parameters, optional sub-messages and an optional plural form.
+class TranslatedMessage {
+public:
+    class Param {
+    public:
+        enum Type : int32_t { None = 0, Signed = 1, Unsigned = 2, Real = 3, String = 4, Message = 5 };
+
+        Param();
+        Param(const Param& other);
+        Param& operator=(const Param& other);
+        ~Param();
+
+        static Param makeSigned(int32_t value);
+        static Param makeUnsigned(uint32_t value);
+        static Param makeReal(double value);
+        static Param makeString(const TranslatedString& value);
+        static Param makeMessage(const TranslatedMessage& value);
+
+        // Frees the current value, then reads one stored parameter.
+        void fromData(QVPSBinDataReader& reader);
+        void DestroyValue();
+
+        std::u16string& translate(const std::string& spec, std::u16string& out, Translator* translator,
+                                  SubstitutionObserver* observer) const;
+
+        // Row of the unit table whose key equals the text exactly, or -1.
+        static int32_t findUnit(const std::string& key);
+        static std::u16string& unitName(int32_t row, std::u16string& out, Translator* translator);
+
+        int32_t type = None;
+        union {
+            int32_t signedValue;
+            uint32_t unsignedValue;
+            double realValue;
+            TranslatedString* stringValue;    // owned
+            TranslatedMessage* messageValue;  // owned
+        };
+
+    private:
+        friend class TranslatedMessage;
+        void fromDataAt(QVPSBinDataReader& reader, int depth);
+        void copyValue(const Param& other);
+        std::u16string& convertUnits(double value, const std::string& spec, std::u16string& out,
+                                     Translator* translator) const;
+    };
+
+    TranslatedMessage();
+    TranslatedMessage(const TranslatedMessage& other);
+    TranslatedMessage& operator=(const TranslatedMessage& other);
+    ~TranslatedMessage();
+
+    // Clears the parameters and sub-messages, then reads one stored message.
+    // Nesting deeper than maxNesting fails.
+    void fromData(QVPSBinDataReader& reader);
+    // Reads the message from the bytes in place; bytes after it are ignored.
+    void fromBuffer(const std::string& bytes);
+
+    std::u16string& substitute(std::u16string& out, Translator* translator) const;
+    std::u16string& substitute(std::u16string& out, Translator* translator, SubstitutionObserver* observer) const;
+    bool substituteParam(const std::string& placeholder, std::u16string& out, Translator* translator,
+                         SubstitutionObserver* observer) const;
+
+    static constexpr int maxNesting = 1000;
+    // Bound on the text one rendering may produce across all its levels, so
+    // that a short message repeating nested placeholders cannot explode.
+    static constexpr size_t maxRenderedUnits = size_t(1) << 24;
+
+    bool plural = false;
+    int32_t id = 0;
+    std::u16string text;
+    std::vector<std::pair<std::string, Param>> parameters;
+    std::vector<TranslatedMessage>* subMessages = nullptr;  // owned, or none
+
+private:
+    void fromDataAt(QVPSBinDataReader& reader, int depth);
+    void clear();
+};
