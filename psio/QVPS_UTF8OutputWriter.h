@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "psio/QVPS_OutputWriter.h"
+
+// Writes UTF-16 text as standard UTF-8: a surrogate pair becomes one
+// four-byte sequence, a lone surrogate becomes U+FFFD, 8-bit characters are
+// Latin-1. (U+0000 keeps the two-byte form C0 80.) A high surrogate waits for
+// the next unit; Flush writes a dangling one as U+FFFD.
+class QVPS_UTF8OutputWriter : public QVPS_OutputWriter {
+public:
+    QVPS_UTF8OutputWriter(QVPS_OutputStream* stream, bool ownsStream);
+    ~QVPS_UTF8OutputWriter() override;
+
+    void PutUnicodeChar(char16_t unit) override;
+    void PutChar(char c) override;
+    uint32_t PutUnicodeChars(const char16_t* units, uint32_t n) override;
+    uint32_t PutChars(const char* chars, uint32_t n) override;
+    void PutByte(uint8_t byte) override;
+    uint32_t PutBytes(const void* bytes, uint32_t n) override;
+    void Flush() override;
+    const char* EncodingName() override;
+
+private:
+    // Encodes units into out (at least 4 bytes per unit plus 3); returns bytes.
+    uint32_t Encode(const char16_t* units, uint32_t n, uint8_t* out);
+    uint32_t FlushPending(uint8_t* out);
+
+    char16_t pendingHigh = 0;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Modified UTF-8: every UTF-16 unit is encoded on its own (surrogates become
+// three bytes each, pairs are not combined) and U+0000 is C0 80, so encoded
+// text never holds a zero byte. The binary value encoding and atom names
+// interned from UTF-16 text use this form.
+class QVPSUTF8 {
+public:
+    // Bytes of the encoded form: 1 per unit 0x0001..0x007F, 2 per unit 0x0000
+    // or 0x0080..0x07FF, 3 otherwise. Counted in 64 bits: 3 x n may exceed
+    // 32 bits for huge inputs, and callers must check before reserving.
+    static uint64_t UTF8Length(const char16_t* units, uint32_t n);
+
+    // Encodes n units into destination, which holds at least 3 x n bytes.
+    // Returns the number of bytes written.
+    static uint32_t ToUTF8(const char16_t* units, uint32_t n, char* destination);
+
+    static std::string ToUTF8String(const std::u16string& text);
+
+    // Decodes B bytes into destination, which holds at least B units; the
+    // result is the number of units written. Throws QVPSException code 3 for
+    // a malformed sequence or a value above 0x10FFFF, code 4 when the bytes
+    // end inside a sequence.
+    static uint32_t FromUTF8(const char* bytes, uint32_t B, char16_t* destination);
+
+    // As above, but the text must decode to exactly expectedUnits units
+    // (code 4 otherwise); destination holds expectedUnits units.
+    static uint32_t FromUTF8(const char* bytes, uint32_t B, char16_t* destination,
+                             uint32_t expectedUnits);
+};
