@@ -11,7 +11,7 @@ class QV_QuorinParser;
 // the same type. Values of different classes never compare equal.
 class XMLPD_Base {
 public:
-    virtual QVPSAtom* GetType() const = 0;
+    virtual const QVPSAtom* GetType() const = 0;
     virtual void WriteText(QV_XMLWriter& writer) const = 0;
     virtual void WriteBin(QV_QuorinWriter& writer) const = 0;
     virtual bool IsSet() const = 0;

@@ -12,8 +12,8 @@ public:
     explicit XMLPD_Integer(int32_t v) : value(v) {}
     explicit XMLPD_Integer(const char16_t* text);
 
-    static QVPSAtom* TypeAtom();
-    QVPSAtom* GetType() const override;
+    static const QVPSAtom* TypeAtom();
+    const QVPSAtom* GetType() const override;
     void WriteText(QV_XMLWriter& writer) const override;
     void WriteBin(QV_QuorinWriter& writer) const override;
     bool IsSet() const override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "psutil/QVPSMatrix.h"
+#include "psio/QVPSMatrix.h"
 #include "xml/inc/XMLPD_Base.h"
 
 // Six doubles a, b, c, d, tx, ty; the identity at construction.
@@ -9,8 +9,8 @@ public:
     XMLPD_Matrix() = default;
     explicit XMLPD_Matrix(const QVPSMatrix& m) : value(m) {}
 
-    static QVPSAtom* TypeAtom();
-    QVPSAtom* GetType() const override;
+    static const QVPSAtom* TypeAtom();
+    const QVPSAtom* GetType() const override;
     void WriteText(QV_XMLWriter& writer) const override;
     void WriteBin(QV_QuorinWriter& writer) const override;
     bool IsSet() const override;

@@ -10,8 +10,8 @@ public:
     explicit XMLPD_Real(double v) : value(v) {}
     explicit XMLPD_Real(const char16_t* text);
 
-    static QVPSAtom* TypeAtom();
-    QVPSAtom* GetType() const override;
+    static const QVPSAtom* TypeAtom();
+    const QVPSAtom* GetType() const override;
     void WriteText(QV_XMLWriter& writer) const override;
     void WriteBin(QV_QuorinWriter& writer) const override;
     bool IsSet() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "xml/inc/XMLPD_Base.h"
@@ -10,8 +11,8 @@ class XMLPD_RealList : public XMLPD_Base {
 public:
     XMLPD_RealList() = default;
 
-    static QVPSAtom* TypeAtom();
-    QVPSAtom* GetType() const override;
+    static const QVPSAtom* TypeAtom();
+    const QVPSAtom* GetType() const override;
     void WriteText(QV_XMLWriter& writer) const override;
     void WriteBin(QV_QuorinWriter& writer) const override;
     bool IsSet() const override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "psutil/QVSRect.h"
+#include "psio/Rect.h"
 #include "xml/inc/XMLPD_Base.h"
 
 // Four doubles; all four -1.0 (the start value) means not set.
@@ -9,8 +9,8 @@ public:
     XMLPD_Rect() = default;
     explicit XMLPD_Rect(const QVS::Rect& r) : value(r) {}
 
-    static QVPSAtom* TypeAtom();
-    QVPSAtom* GetType() const override;
+    static const QVPSAtom* TypeAtom();
+    const QVPSAtom* GetType() const override;
     void WriteText(QV_XMLWriter& writer) const override;
     void WriteBin(QV_QuorinWriter& writer) const override;
     bool IsSet() const override;

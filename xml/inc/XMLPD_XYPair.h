@@ -1,6 +1,6 @@
 #pragma once
 
-#include "psutil/QVPSXYPair.h"
+#include "psio/QVPSXYPair.h"
 #include "xml/inc/XMLPD_Base.h"
 
 // A point x, y; (-1.0, -1.0) (the start value) means not set.
@@ -9,8 +9,8 @@ public:
     XMLPD_XYPair() : value(-1.0, -1.0) {}
     XMLPD_XYPair(double x, double y) : value(x, y) {}
 
-    static QVPSAtom* TypeAtom();
-    QVPSAtom* GetType() const override;
+    static const QVPSAtom* TypeAtom();
+    const QVPSAtom* GetType() const override;
     void WriteText(QV_XMLWriter& writer) const override;
     void WriteBin(QV_QuorinWriter& writer) const override;
     bool IsSet() const override;

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+#include "xml/inc/QV_XMLBasedObject.h"
+
+class QV_XMLAttributeTable;
+class QV_XMLNameSpace;
+
+// The base of every element class and the generic node of unknown elements:
+// adds a CDATA flag, the table of extra attributes (attributes that no typed
+// member took, kept as text) and the owned generic children.
+class QV_XMLBasedObject_DOM : public QV_XMLBasedObject {
+public:
+    explicit QV_XMLBasedObject_DOM(const QV_XMLQName& classID);
+    QV_XMLBasedObject_DOM(const QV_XMLQName& classID, QV_QuorinParser& parser);
+    QV_XMLBasedObject_DOM(const QV_XMLQName& classID, QV_XMLAttributeList& attributes);
+    QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other);
+    QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other, const QV_XMLQNameSet& excluded);
+    ~QV_XMLBasedObject_DOM() override;
+
+    bool xboIsEqual(const QV_XMLBasedObject& other) const override;
+    QV_XMLBasedObject* xboClone() const override;
+    QV_XMLBasedObject* xboCloneExcluding(const QV_XMLQNameSet& excluded) const override;
+    QV_XMLBasedObject* xboAddChild(QV_XMLBasedObject* child) override;
+    void xboEndElement() override;
+    void xboWriteXML(QV_XMLWriter& writer) const override;
+    void xboWriteBinary(QV_QuorinWriter& writer) const override;
+    void xboValidate() const override;
+    QV_XMLQName xboGetClassID() const override;
+    bool xboIsA(const QV_XMLQName& classID) const override;
+    bool xboHandleAttribute(const QV_XMLQName& name, QV_QuorinParser& parser) override;
+    bool xboHandleXMLAttribute(const QV_XMLQName& name, const char16_t* value) override;
+    void xboHandleAttributes(QV_QuorinParser& parser) override;
+    void xboHandleXMLAttributes(QV_XMLAttributeList& attributes) override;
+    void xboClear(bool attributes, bool children) override;
+    void xboGetAttributeNames(std::vector<QV_XMLQName>& names) const override;
+    XMLPD_Base* xboGetAttribute(const QV_XMLQName& name) override;
+    const XMLPD_Base* xboGetAttribute(const QV_XMLQName& name) const override;
+    unsigned xboGetChildCount() const override;
+    QV_XMLBasedObject* xboGetChild(unsigned index) override;
+    const QV_XMLBasedObject* xboGetChild(unsigned index) const override;
+
+    // "XMLBasedObject_DOM", no namespace.
+    static const QV_XMLQName& staticClassID();
+
+    // Helpers of the generated classes.
+    bool xboIsEqualDOM(const QV_XMLBasedObject_DOM& other) const;
+    unsigned xboWriteAttributesXML(QV_XMLWriter& writer) const;
+    unsigned xboWriteAttributesBinary(QV_QuorinWriter& writer) const;
+    void xboWriteChildrenXML(QV_XMLWriter& writer) const;
+    void xboWriteChildrenBinary(QV_QuorinWriter& writer) const;
+    void xboWriteTextXML(QV_XMLWriter& writer) const;
+    void xboWriteTextBinary(QV_QuorinWriter& writer) const;
+    const QV_XMLNameSpace* xboGetParentNameSpace() const;
+
+    // Stores an extra attribute (replacing the value of one of the same name),
+    // creating the table on first use.
+    void setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value);
+    bool hasExtraAttributeTable() const { return extraAttributes != nullptr; }
+    unsigned getExtraAttributeCount() const;
+
+    bool isCDATA() const { return cdata; }
+    void setCDATA(bool c) { cdata = c; }
+
+protected:
+    bool cdata = false;
+    QV_XMLAttributeTable* extraAttributes = nullptr;
+    std::vector<QV_XMLBasedObject*> children;
+};

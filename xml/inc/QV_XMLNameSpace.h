@@ -1,0 +1,25 @@
+#pragma once
+
+#include "xml/inc/XMLPD_URI.h"
+
+// One namespace known to the process: a prefix atom (the empty atom when none)
+// and a namespace name (may be unset). Created by QV_XMLNameSpaceMgr and never
+// freed, so namespaces compare by address.
+class QV_XMLNameSpace {
+public:
+    explicit QV_XMLNameSpace(const QVPSAtom* prefix);
+    QV_XMLNameSpace(const QVPSAtom* prefix, const XMLPD_URI& uri);
+    explicit QV_XMLNameSpace(const XMLPD_URI& uri);
+
+    const QVPSAtom* getPrefix() const { return prefix; }
+    const XMLPD_URI& getURI() const { return uri; }
+
+private:
+    friend class QV_XMLNameSpaceMgr;
+    const QVPSAtom* prefix;
+    XMLPD_URI uri;
+    // Position in the manager's list, and whether a schema unit (rather than a
+    // document being parsed) introduced the entry.
+    unsigned position = 0;
+    bool fromSchema = true;
+};
