@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/CriticalSection.h"
+#include "platform/Handle.h"
+#include "threads/KernelHandle.h"
+#include "threads/MonitorCondition.h"
+#include "threads/RCHandle.h"
+#include "threads/RCObject.h"
+#include "threads/RecursiveMutex.h"
+#include "threads/Runnable.h"
+
+namespace QVS {
+
+class ThreadGroup;
+
+struct ThreadIdentity {
+    uint32_t threadId;
+    QVPlatform::Handle threadHandle;
+};
+
+// The runtime's record of one thread, reachable on that thread through a
+// thread-local slot. The runtime starts no threads: it adopts the thread that
+// starts it as the main thread of the group "system".
+class Thread : public Runnable, public RCObject {
+public:
+    // adopt: the first thread, which founds the group "system"; otherwise the
+    // thread joins the main thread's group. Either way it becomes the calling
+    // thread's current thread.
+    Thread(const ThreadIdentity& identity, bool adopt);
+    ~Thread() override;
+
+    void run() override;
+    virtual void emptyOperation();
+    virtual bool isInterrupted();
+
+    // Null on a thread the runtime never adopted, and before initializeThreads.
+    static Thread* current();
+    static Thread* mainThread();
+
+    ThreadIdentity getIdentity() const;
+    RCHandle<ThreadGroup> getThreadGroup() const;
+    // 1 to 10.
+    int32_t getPriority() const;
+    // Throws QVS::IllegalArgumentException("priority out of range") outside 1
+    // to 10; capped at the group's maximum.
+    void setPriority(int32_t priority);
+
+    // "Thread[<name>,<priority>,<group name>]"
+    std::string toString() const;
+    // toString, a line break, then one line per frame of the thread's stack;
+    // the calling thread's own stack is not written.
+    std::string describe() const;
+
+private:
+    struct LocalValue {
+        void* value;
+        uint64_t count;
+        bool owns;
+        void (*destroy)(void*);
+    };
+
+    int32_t state = 0;
+    uint32_t interrupted = 0;
+    QVPlatform::CriticalSection lock{0};
+    KernelHandle signal307;
+    KernelHandle signal308;
+    uint32_t threadId = 0;
+    QVPlatform::Handle threadHandle = nullptr;
+    MonitorCondition condition;
+    RecursiveMutex mutex{0};
+    QVPlatform::CriticalSection auxLock{0};
+    Runnable* target = nullptr;
+    RCHandle<ThreadGroup> group;
+    std::string name;
+    std::map<const void*, LocalValue*> locals;
+};
+
+// Allocates the thread-local slot and adopts the calling thread as the main
+// thread. Runs once; later calls do nothing.
+void initializeThreads();
+
+// Windows-style priorities for the runtime's 1 to 10, and back.
+int32_t toSystemPriority(int32_t priority);
+int32_t fromSystemPriority(int32_t systemPriority);
+
+}  // namespace QVS
