@@ -7,6 +7,8 @@
 class QVPS_InputStream;
 class QV_XMLBasedObject;
 class QV_XMLDocNameSpaceMgr;
+class QV_XMLNameSpace;
+class QV_XMLQName;
 
 // Reads the records of a binary XML stream (after its header) into a tree.
 // Element constructors read their own attribute records from it.
@@ -20,6 +22,14 @@ public:
     // Reads one typed value and replaces out with its text; false (value
     // skipped, out untouched) when the type has no text form.
     bool GetXMLString(std::u16string& out);
+
+    // Reads the two atoms of a name (prefix, local) and resolves them; an
+    // empty prefix stands for emptyPrefixNameSpace. A name that is not an XML
+    // name makes the record bad: throws BadRecord, which ParseQuorin answers
+    // like an unknown record tag.
+    QV_XMLQName ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace);
+
+    struct BadRecord {};
 
     QV_XMLDocNameSpaceMgr& getPrefixTable() const { return *prefixTable; }
 

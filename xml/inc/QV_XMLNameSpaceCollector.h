@@ -15,6 +15,8 @@ public:
     QV_XMLNameSpaceCollector(const QV_XMLNameSpace* ownNameSpace, int flags);
 
     void collect(const QV_XMLBasedObject& element);
+    // Only the namespaces of the element's own attribute names.
+    void collectAttributes(const QV_XMLBasedObject& element);
 
     // Tag 4, "xmlns", prefix atom, namespace name for each collected namespace.
     void writeBinaryDeclarations(QV_QuorinWriter& writer) const;

@@ -1,0 +1,42 @@
+#include "xml/inc/QV_XMLAttributeList.h"
+
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLQName.h"
+
+QV_XMLAttributeList::QV_XMLAttributeList(const XERCES_CPP_NAMESPACE::AttributeList& list,
+                                         QV_XMLDocNameSpaceMgr& prefixTable)
+    : list(&list), prefixTable(&prefixTable)
+{
+}
+
+unsigned QV_XMLAttributeList::getLength() const
+{
+    return static_cast<unsigned>(list->getLength());
+}
+
+const XMLCh* QV_XMLAttributeList::getValue(unsigned index) const
+{
+    return list->getValue(index);
+}
+
+const XMLCh* QV_XMLAttributeList::getRawName(unsigned index) const
+{
+    return list->getName(index);
+}
+
+QV_XMLQName QV_XMLAttributeList::getName(unsigned index, const QV_XMLNameSpace* unprefixedNameSpace) const
+{
+    const XMLCh* raw = list->getName(index);
+    return prefixTable->getNameFromText(raw, static_cast<int>(XERCES_CPP_NAMESPACE::XMLString::stringLen(raw)),
+                                        unprefixedNameSpace);
+}
+
+bool QV_XMLAttributeList::isNameSpaceDeclaration(unsigned index) const
+{
+    const XMLCh* raw = list->getName(index);
+    return XERCES_CPP_NAMESPACE::XMLString::stringLen(raw) > 4 && raw[0] == u'x' && raw[1] == u'm' &&
+           raw[2] == u'l' && raw[3] == u'n' && raw[4] == u's';
+}

@@ -1,0 +1,286 @@
+#include "xml/inc/QV_XMLBasedObject_DocumentHandler.h"
+
+#include <atomic>
+#include <memory>
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include "platform/CriticalSection.h"
+#include "util/Initialize.h"
+#include "util/StringUtils.h"
+#include "util/Tracer.h"
+#include "xml/inc/QV_XMLAttributeList.h"
+#include "xml/inc/QV_XMLBasedObjectParser.h"
+#include "xml/inc/QV_XMLBasedObject_DOM.h"
+#include "xml/inc/QV_XMLClassRegistry.h"
+#include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/QV_XMLXercesStreams.h"
+#include "xml/inc/XMLPD_URI.h"
+
+namespace X = XERCES_CPP_NAMESPACE;
+
+namespace {
+
+// Entity expansions one document may make. Real documents use a handful; a
+// document that nests entities to blow up ("billion laughs") hits the limit
+// long before it costs noticeable time or memory.
+constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+std::atomic<bool> platformReady{false};
+
+QVPlatform::CriticalSection& platformLock()
+{
+    static QVPlatform::CriticalSection lock(0);
+    return lock;
+}
+
+void terminatePlatform()
+{
+    X::XMLPlatformUtils::Terminate();
+    platformReady.store(false);
+}
+
+void initializePlatform()
+{
+    if (platformReady.load(std::memory_order_acquire))
+        return;
+    QVPlatform::CriticalSection& lock = platformLock();
+    lock.enter();
+    try {
+        if (!platformReady.load(std::memory_order_relaxed)) {
+            X::XMLPlatformUtils::Initialize("en_US");
+            static QVS::CleanupEntry entry;
+            QVS::registerCleanup(entry, terminatePlatform);
+            platformReady.store(true, std::memory_order_release);
+        }
+    } catch (...) {
+        lock.leave();
+        throw;
+    }
+    lock.leave();
+}
+
+bool isBlank(XMLCh c)
+{
+    return c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20;
+}
+
+QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_XMLAttributeList& attributes)
+{
+    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
+    QV_XMLParseObserver* observer = registry.getObserver();
+    if (QV_XMLFactoryFn factory = registry.findXMLFactory(name)) {
+        if (observer != nullptr)
+            observer->elementCreated(false, name);
+        return factory(name, attributes);
+    }
+    if (observer != nullptr)
+        observer->unknownElement(false, name);
+    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "XML Parse Unknown Element " << QNameToString(name));
+    return new QV_XMLBasedObject_DOM(name, attributes);
+}
+
+[[noreturn]] void refuse(const char16_t* message)
+{
+    throw X::SAXParseException(message, u"", u"", 0, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void QV_XMLBasedObject_ErrorHandler::warning(const X::SAXParseException&)
+{
+}
+
+void QV_XMLBasedObject_ErrorHandler::error(const X::SAXParseException& exc)
+{
+    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "XercesError " << QVS::toNarrow(exc.getMessage()));
+    throw X::SAXParseException(exc);
+}
+
+void QV_XMLBasedObject_ErrorHandler::fatalError(const X::SAXParseException& exc)
+{
+    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "XercesFatalError " << QVS::toNarrow(exc.getMessage()));
+    throw X::SAXParseException(exc);
+}
+
+void QV_XMLBasedObject_ErrorHandler::resetErrors()
+{
+}
+
+X::InputSource* QV_XMLBasedObject_EntityResolver::resolveEntity(const XMLCh*, const XMLCh* systemId)
+{
+    static const XMLByte nothing[1] = {0};
+    return new X::MemBufInputSource(nothing, 0, systemId != nullptr ? systemId : u"", false);
+}
+
+// ---------------------------------------------------------------------------
+
+QV_XMLBasedObject_DocumentHandler::QV_XMLBasedObject_DocumentHandler()
+{
+    initializePlatform();
+    std::unique_ptr<X::SecurityManager> security(new X::SecurityManager());
+    security->setEntityExpansionLimit(kEntityExpansionLimit);
+    std::unique_ptr<X::SAXParser> made(new X::SAXParser(nullptr, X::XMLPlatformUtils::fgMemoryManager, nullptr));
+    made->setValidationScheme(X::SAXParser::Val_Never);
+    made->setDoNamespaces(false);
+    made->setDoSchema(false);
+    made->setExitOnFirstFatalError(true);
+    made->setLoadExternalDTD(false);
+    made->setDisableDefaultEntityResolution(true);
+    made->setEntityResolver(&entityResolver);
+    made->setSecurityManager(security.get());
+    made->setDocumentHandler(this);
+    made->setErrorHandler(&errorHandler);
+    parser = made.release();
+    securityManager = security.release();
+}
+
+QV_XMLBasedObject_DocumentHandler::~QV_XMLBasedObject_DocumentHandler()
+{
+    delete parser;
+    delete securityManager;
+    delete root;   // only a tree that parse() did not hand out
+}
+
+QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& table)
+{
+    QVPSStreamInputSource source(&stream, false);
+    prefixTable = &table;
+    root = current = nullptr;
+    depth = 0;
+    pendingText.clear();
+    bool failed = false;
+    try {
+        parser->parse(source);
+    } catch (const X::SAXParseException&) {
+        failed = true;
+    } catch (const X::XMLException&) {
+        failed = true;   // input the parser could not even start on
+    } catch (...) {
+        prefixTable = nullptr;
+        delete root;
+        root = current = nullptr;
+        throw;
+    }
+    prefixTable = nullptr;
+    QV_XMLBasedObject* result = root;
+    root = current = nullptr;
+    if (failed) {
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+void QV_XMLBasedObject_DocumentHandler::flushText()
+{
+    if (pendingText.empty())
+        return;
+    size_t begin = 0;
+    size_t end = pendingText.size();
+    while (begin < end && isBlank(pendingText[begin]))
+        ++begin;
+    while (end > begin && isBlank(pendingText[end - 1]))
+        --end;
+    if (current != nullptr && end > begin)
+        current->getText().GetValue().append(pendingText, begin, end - begin);
+    pendingText.clear();
+}
+
+void QV_XMLBasedObject_DocumentHandler::characters(const XMLCh* chars, XMLSize_t length)
+{
+    // The parser hands one run of character data over in pieces (around
+    // entity references, at buffer ends); the run is trimmed as a whole.
+    if (current != nullptr)
+        pendingText.append(chars, length);
+}
+
+void QV_XMLBasedObject_DocumentHandler::endDocument()
+{
+    pendingText.clear();
+    current = nullptr;
+}
+
+void QV_XMLBasedObject_DocumentHandler::endElement(const XMLCh*)
+{
+    flushText();
+    if (current == nullptr)
+        return;
+    current->xboEndElement();
+    current = current->getParent();
+    if (depth > 0)
+        --depth;
+}
+
+void QV_XMLBasedObject_DocumentHandler::ignorableWhitespace(const XMLCh*, XMLSize_t)
+{
+}
+
+void QV_XMLBasedObject_DocumentHandler::processingInstruction(const XMLCh*, const XMLCh*)
+{
+}
+
+void QV_XMLBasedObject_DocumentHandler::resetDocument()
+{
+    root = nullptr;
+    current = nullptr;
+}
+
+void QV_XMLBasedObject_DocumentHandler::setDocumentLocator(const X::Locator*)
+{
+}
+
+void QV_XMLBasedObject_DocumentHandler::startDocument()
+{
+}
+
+void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::AttributeList& attributes)
+{
+    flushText();
+    if (depth >= QV_XMLMaxDepth)
+        refuse(u"element nesting too deep");
+
+    const QV_XMLNameSpace* inherited = current != nullptr ? current->getNameSpace() : nullptr;
+    QV_XMLAttributeList list(attributes, *prefixTable);
+    const unsigned count = list.getLength();
+    for (unsigned i = 0; i < count; ++i) {
+        if (!list.isNameSpaceDeclaration(i))
+            continue;
+        const XMLCh* raw = list.getRawName(i);
+        QV_XMLSplitName split = SplitQNameW(raw, static_cast<unsigned>(X::XMLString::stringLen(raw)));
+        const XMLCh* value = list.getValue(i);
+        if (!AtomText(split.first).empty())
+            prefixTable->addNameSpace(split.second, XMLPD_URI(value));
+        else if (value[0] == 0)
+            inherited = nullptr;   // xmlns="": back to no namespace
+        else
+            inherited = prefixTable->addDefaultNameSpace(XMLPD_URI(value));
+    }
+
+    QV_XMLQName qname =
+        prefixTable->getNameFromText(name, static_cast<int>(X::XMLString::stringLen(name)), inherited);
+    std::unique_ptr<QV_XMLBasedObject> object(createElement(qname, list));
+    if (!object)
+        refuse(u"no element built");
+    QV_XMLBasedObject* added = object.get();
+    if (current != nullptr) {
+        current->xboAddChild(added);
+        object.release();
+    } else if (root == nullptr) {
+        root = object.release();
+    } else {
+        refuse(u"second root element");
+    }
+    current = added;
+    ++depth;
+}

@@ -1,0 +1,106 @@
+#include "xml/inc/QV_XMLNameCheck.h"
+
+#include <cstdint>
+
+#include "psutil/QVPSAtom.h"
+
+namespace {
+
+bool isNameStartCodePoint(uint32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameCodePoint(uint32_t c)
+{
+    return isNameStartCodePoint(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Decodes one UTF-8 sequence at text[i] (shortest forms only) into c.
+// Surrogates come back as they are; the caller pairs them.
+bool decodeOne(const std::string& text, size_t& i, uint32_t& c)
+{
+    const size_t n = text.size();
+    uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b < 0x80) {
+        c = b;
+        ++i;
+        return true;
+    }
+    size_t extra;
+    uint32_t minimum;
+    if (b >= 0xC2 && b <= 0xDF) { extra = 1; c = b & 0x1F; minimum = 0x80; }
+    else if (b >= 0xE0 && b <= 0xEF) { extra = 2; c = b & 0x0F; minimum = 0x800; }
+    else if (b >= 0xF0 && b <= 0xF4) { extra = 3; c = b & 0x07; minimum = 0x10000; }
+    else return false;
+    if (n - i <= extra)
+        return false;
+    for (size_t k = 1; k <= extra; ++k) {
+        uint8_t cont = static_cast<uint8_t>(text[i + k]);
+        if ((cont & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (cont & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF)
+        return false;
+    i += extra + 1;
+    return true;
+}
+
+// One code point; a surrogate pair written as two three-byte sequences (the
+// way names interned from UTF-16 hold it) counts as one.
+bool nextCodePoint(const std::string& text, size_t& i, uint32_t& c)
+{
+    if (!decodeOne(text, i, c))
+        return false;
+    if (c >= 0xDC00 && c <= 0xDFFF)
+        return false;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+        uint32_t low;
+        if (i >= text.size() || !decodeOne(text, i, low) || low < 0xDC00 || low > 0xDFFF)
+            return false;
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return true;
+}
+
+bool checkName(const std::string& text, bool allowColon)
+{
+    if (text.empty())
+        return false;
+    size_t i = 0;
+    bool first = true;
+    while (i < text.size()) {
+        uint32_t c;
+        if (!nextCodePoint(text, i, c))
+            return false;
+        if (c == ':' && !allowColon)
+            return false;
+        if (first ? !isNameStartCodePoint(c) : !isNameCodePoint(c))
+            return false;
+        first = false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QV_XMLIsName(const std::string& text)
+{
+    return checkName(text, true);
+}
+
+bool QV_XMLIsName(const QVPSAtom* atom)
+{
+    return atom != nullptr && checkName(atom->GetName(), true);
+}
+
+bool QV_XMLIsPrefix(const QVPSAtom* atom)
+{
+    return atom != nullptr && (atom->GetName().empty() || checkName(atom->GetName(), false));
+}

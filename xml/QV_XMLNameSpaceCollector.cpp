@@ -1,0 +1,91 @@
+#include "xml/inc/QV_XMLNameSpaceCollector.h"
+
+#include <algorithm>
+
+#include "psutil/QVPSAtom.h"
+#include "xml/inc/QV_QuorinWriter.h"
+#include "xml/inc/QV_XMLBasedObject.h"
+#include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/QV_XMLWriter.h"
+#include "psio/QVPS_OutputWriter.h"
+
+namespace {
+
+const QVPSAtom* xmlnsAtom()
+{
+    static const QVPSAtom* atom = AtomFromString("xmlns");
+    return atom;
+}
+
+// A namespace known only as a default (empty prefix) cannot be bound to a
+// prefix; the writers declare it as a default where it is used instead.
+bool declarable(const QV_XMLNameSpace* ns)
+{
+    return ns->getPrefix() != nullptr && !ns->getPrefix()->GetName().empty();
+}
+
+}  // namespace
+
+QV_XMLNameSpaceCollector::QV_XMLNameSpaceCollector(const QV_XMLNameSpace* ownNameSpace, int flags)
+    : ownNameSpace(ownNameSpace), flags(flags)
+{
+}
+
+void QV_XMLNameSpaceCollector::add(const QV_XMLNameSpace* ns)
+{
+    if (ns == nullptr || ns == ownNameSpace)
+        return;
+    if (std::find(set.begin(), set.end(), ns) == set.end())
+        set.push_back(ns);
+}
+
+void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
+{
+    // An explicit stack rather than recursion: the walk costs no call depth.
+    std::vector<const QV_XMLBasedObject*> pending{&element};
+    while (!pending.empty()) {
+        const QV_XMLBasedObject* e = pending.back();
+        pending.pop_back();
+        add(e->getClassID().getNameSpace());
+        QV_XMLAttributeNameIterator names(*e);
+        while (names.next())
+            add(names.current().getNameSpace());
+        for (unsigned i = e->xboGetChildCount(); i > 0; --i)
+            pending.push_back(e->xboGetChild(i - 1));
+    }
+}
+
+void QV_XMLNameSpaceCollector::collectAttributes(const QV_XMLBasedObject& element)
+{
+    QV_XMLAttributeNameIterator names(element);
+    while (names.next())
+        add(names.current().getNameSpace());
+}
+
+void QV_XMLNameSpaceCollector::writeBinaryDeclarations(QV_QuorinWriter& writer) const
+{
+    for (const QV_XMLNameSpace* ns : set) {
+        if (!declarable(ns))
+            continue;
+        writer.WriteBDLen(1, QV_QuorinTagNameSpace);
+        writer.PutAtom(QVPSAtomRef(xmlnsAtom()));
+        writer.PutAtom(QVPSAtomRef(ns->getPrefix()));
+        writer.PutUnicodeString(ns->getURI().GetValue().GetText());
+    }
+}
+
+void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
+{
+    QVPS_OutputWriter& out = writer.getOutputWriter();
+    for (const QV_XMLNameSpace* ns : set) {
+        if (!declarable(ns))
+            continue;
+        const std::string& prefix = ns->getPrefix()->GetName();
+        out.PutBytes(" xmlns:", 7);
+        out.PutBytes(prefix.data(), static_cast<uint32_t>(prefix.size()));
+        out.PutBytes("=\"", 2);
+        ns->getURI().WriteText(writer);
+        out.PutByte('"');
+    }
+}

@@ -1,0 +1,304 @@
+#include "xml/inc/QV_XMLWriter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "psio/QVPS_OutputWriter.h"
+#include "psutil/QVPSAtom.h"
+#include "util/Exceptions.h"
+#include "xml/inc/Base64Encoder.h"
+#include "xml/inc/QV_XMLBasedObject.h"
+#include "xml/inc/QV_XMLNameCheck.h"
+#include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLNameSpaceCollector.h"
+#include "xml/inc/QV_XMLQName.h"
+#include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/XMLPD_Base.h"
+#include "xml/inc/XMLPD_URI.h"
+
+namespace {
+
+enum class Context { Text, Attribute, CDATA };
+
+bool isControl(char16_t u)
+{
+    return u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D;
+}
+
+// "[0x1f]": control characters have no place in XML 1.0 text, so they are
+// shown by value instead.
+void putControl(QVPS_OutputWriter& out, char16_t u)
+{
+    char buffer[12];
+    int n = std::snprintf(buffer, sizeof buffer, "[0x%x]", static_cast<unsigned>(u));
+    out.PutChars(buffer, static_cast<uint32_t>(n));
+}
+
+void putLiteral(QVPS_OutputWriter& out, const char* text)
+{
+    out.PutChars(text, static_cast<uint32_t>(std::strlen(text)));
+}
+
+// The replacement of one unit in the text or attribute context, or null
+// when it goes out unchanged.
+const char* replacement(char16_t u, Context context)
+{
+    switch (u) {
+    case 0x09: return context == Context::Attribute ? "&#x9;" : nullptr;
+    case 0x0A: return context == Context::Attribute ? "&#xA;" : "\r\n";
+    case 0x0D: return context == Context::Attribute ? "&#xD;" : nullptr;
+    case u'"': return "&quot;";
+    case u'&': return "&amp;";
+    case u'<': return "&lt;";
+    case u'>': return "&gt;";
+    default: return nullptr;
+    }
+}
+
+bool needsEscape(char16_t u)
+{
+    return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
+}
+
+// Escapes UTF-16 text; runs that need nothing go out in one call.
+void putEscaped(QVPS_OutputWriter& out, const char16_t* text, unsigned length, Context context)
+{
+    unsigned runStart = 0;
+    for (unsigned i = 0; i < length; ++i) {
+        char16_t u = text[i];
+        if (!needsEscape(u))
+            continue;
+        const char* r = nullptr;
+        bool control = isControl(u);
+        if (!control) {
+            r = replacement(u, context);
+            if (r == nullptr)
+                continue;
+        }
+        if (i > runStart)
+            out.PutUnicodeChars(text + runStart, i - runStart);
+        if (control)
+            putControl(out, u);
+        else
+            putLiteral(out, r);
+        runStart = i + 1;
+    }
+    if (length > runStart)
+        out.PutUnicodeChars(text + runStart, length - runStart);
+}
+
+void requireName(const QVPSAtom* atom)
+{
+    if (!QV_XMLIsName(atom))
+        throw QVS::Exception(u"QV_XMLWriter: name is not an XML name");
+}
+
+}  // namespace
+
+QV_XMLWriter::QV_XMLWriter(QVPS_OutputWriter* out, bool ownsOut, int flags, bool writeDeclaration)
+    : out(out), ownsOut(ownsOut), flags(flags)
+{
+    if (!writeDeclaration)
+        return;
+    try {
+        out->PutBytes("<?xml", 5);
+        writeDeclarationAttribute("version", "1.0");
+        writeDeclarationAttribute("encoding", out->EncodingName());
+        out->PutBytes("?>\r\n", 4);
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        if (ownsOut)
+            delete out;
+        throw;
+    }
+}
+
+QV_XMLWriter::~QV_XMLWriter()
+{
+    try {
+        close();
+    } catch (...) {
+        // A destructor must not throw; callers that care call close() first.
+    }
+}
+
+void QV_XMLWriter::close()
+{
+    if (ownsOut && out != nullptr) {
+        QVPS_OutputWriter* owned = out;
+        out = nullptr;
+        owned->Flush();
+        delete owned;
+    }
+}
+
+void QV_XMLWriter::writeDeclarationAttribute(const char* name, const char* value)
+{
+    out->PutByte(' ');
+    out->PutBytes(name, static_cast<uint32_t>(std::strlen(name)));
+    out->PutBytes("=\"", 2);
+    out->PutChars(value, static_cast<uint32_t>(std::strlen(value)));
+    out->PutByte('"');
+}
+
+const QV_XMLNameSpace* QV_XMLWriter::getCurrentNameSpace() const
+{
+    return nameSpaceStack.empty() ? nullptr : nameSpaceStack.back();
+}
+
+void QV_XMLWriter::writeIndent()
+{
+    static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    uint32_t left = depth;
+    while (left > 0) {
+        uint32_t n = left < 16 ? left : 16;
+        out->PutBytes(tabs, n);
+        left -= n;
+    }
+}
+
+void QV_XMLWriter::writePrefixDeclarations(const QV_XMLBasedObject& element, const QV_XMLNameSpace* own)
+{
+    QV_XMLNameSpaceCollector collector(own, flags);
+    collector.collect(element);
+    collector.writeXMLDeclarations(*this);
+}
+
+void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
+{
+    const QV_XMLNameSpace* ns = element.getNameSpace();
+    const QVPSAtom* local = element.getClassID().getLocalName();
+    requireName(local);
+
+    writeIndent();
+    out->PutByte('<');
+    const std::string& name = local->GetName();
+    out->PutBytes(name.data(), static_cast<uint32_t>(name.size()));
+
+    if (nameSpaceStack.empty()) {
+        if (ns != nullptr)
+            writeNameSpaceAttribute("xmlns", ns->getURI());
+        // Also for a root without namespace: its attributes (say
+        // xsi:noNamespaceSchemaLocation) may still use prefixes.
+        writePrefixDeclarations(element, ns);
+    } else if (nameSpaceStack.back() != ns) {
+        if (ns != nullptr)
+            writeNameSpaceAttribute("xmlns", ns->getURI());
+        else
+            out->PutBytes(" xmlns=\"\"", 9);   // back to no namespace
+        writePrefixDeclarations(element, ns);
+    }
+    nameSpaceStack.push_back(ns);
+}
+
+void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
+{
+    requireName(name.getLocalName());
+    out->PutByte(' ');
+    WriteQNameText(name, *this, getCurrentNameSpace());
+    out->PutBytes("=\"", 2);
+    value.WriteText(*this);
+    out->PutByte('"');
+}
+
+void QV_XMLWriter::popNameSpace()
+{
+    if (!nameSpaceStack.empty())
+        nameSpaceStack.pop_back();
+}
+
+void QV_XMLWriter::closeStartTag(const QV_XMLBasedObject&, int contentCount)
+{
+    if (contentCount == 0) {
+        out->PutBytes("/>\r\n", 4);
+        popNameSpace();
+    } else {
+        out->PutBytes(">\r\n", 3);
+        ++depth;
+    }
+}
+
+void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCount)
+{
+    if (contentCount == 0)
+        return;
+    popNameSpace();
+    if (depth > 0)
+        --depth;
+    writeIndent();
+    out->PutBytes("</", 2);
+    const std::string& name = element.getClassID().getLocalName()->GetName();
+    out->PutBytes(name.data(), static_cast<uint32_t>(name.size()));
+    out->PutBytes(">\r\n", 3);
+}
+
+void QV_XMLWriter::writeText(const XMLCh* text, unsigned length)
+{
+    putEscaped(*out, text, length, Context::Text);
+    out->PutBytes("\r\n", 2);
+}
+
+void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)
+{
+    out->PutBytes("<![CDATA[", 9);
+    // "]]>" would end the section early; its ">" goes out as "&gt;".
+    unsigned brackets = 0;
+    unsigned runStart = 0;
+    for (unsigned i = 0; i < length; ++i) {
+        char16_t u = text[i];
+        if (u == u']') {
+            ++brackets;
+            continue;
+        }
+        if (u == u'>' && brackets >= 2) {
+            if (i > runStart)
+                out->PutUnicodeChars(text + runStart, i - runStart);
+            out->PutChars("&gt;", 4);
+            runStart = i + 1;
+        }
+        brackets = 0;
+    }
+    if (length > runStart)
+        out->PutUnicodeChars(text + runStart, length - runStart);
+    out->PutBytes("]]>\r\n", 5);
+}
+
+void QV_XMLWriter::writeAttributeValue(const char* text, unsigned length)
+{
+    unsigned runStart = 0;
+    for (unsigned i = 0; i < length; ++i) {
+        char16_t u = static_cast<unsigned char>(text[i]);
+        if (!needsEscape(u))
+            continue;
+        bool control = isControl(u);
+        const char* r = control ? nullptr : replacement(u, Context::Attribute);
+        if (i > runStart)
+            out->PutChars(text + runStart, i - runStart);
+        if (control)
+            putControl(*out, u);
+        else
+            putLiteral(*out, r);
+        runStart = i + 1;
+    }
+    if (length > runStart)
+        out->PutChars(text + runStart, length - runStart);
+}
+
+void QV_XMLWriter::writeAttributeValue(const XMLCh* text, unsigned length)
+{
+    putEscaped(*out, text, length, Context::Attribute);
+}
+
+void QV_XMLWriter::writeNameSpaceAttribute(const char* name, const XMLPD_URI& uri)
+{
+    out->PutByte(' ');
+    out->PutBytes(name, static_cast<uint32_t>(std::strlen(name)));
+    out->PutBytes("=\"", 2);
+    uri.WriteText(*this);
+    out->PutByte('"');
+}
+
+void QV_XMLWriter::writeBinaryValue(const unsigned char* bytes, int length)
+{
+    Base64WriteBinaryText(bytes, length, [this](const char* chunk, unsigned n) { out->PutBytes(chunk, n); });
+}
