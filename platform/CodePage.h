@@ -35,7 +35,8 @@ bool IsDBCSLeadByteEx(uint32_t codePage, uint8_t byte);
 int32_t MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* source, int32_t sourceLength,
                             char16_t* target, int32_t targetLength);
 
-// Unmappable characters become `defaultChar` ("?" when null) and set
+// Unmappable characters become `defaultChar` (when null: U+FFFD in UTF-8,
+// "?" otherwise) and set
 // *usedDefaultChar (when given).
 int32_t WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* source, int32_t sourceLength,
                             char* target, int32_t targetLength, const char* defaultChar, bool* usedDefaultChar);

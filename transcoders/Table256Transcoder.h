@@ -21,6 +21,11 @@ public:
                          uint32_t maxBytes, uint32_t& charsEaten, bool replaceUnrepresentable) override;
     bool canTranscodeTo(uint32_t codePoint) const override;
 
+    // Inverse of a byte table (256 entries) and the fullwidth forms
+    // U+FF01-U+FF5E on 0x21-0x7E (94 entries), sorted by unicode.
+    static constexpr int32_t TO_TABLE_SIZE = 350;
+    static void buildToTable(const uint16_t* fromTable, ToEntry* toTable);
+
 protected:
     // fromTable: 256 units; toTable: sorted by unicode.
     Table256Transcoder(const char16_t* encodingName, int32_t blockSize, const uint16_t* fromTable,

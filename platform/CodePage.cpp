@@ -1,0 +1,211 @@
+#include "platform/CodePage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QVPlatform {
+
+namespace {
+
+std::string iconvName(uint32_t codePage)
+{
+    switch (codePage) {
+    case CP_UTF8:
+        return "UTF-8";
+    case 20127:
+        return "ANSI_X3.4-1968";
+    default:
+        break;
+    }
+    if (codePage >= 28591 && codePage <= 28599)
+        return "ISO-8859-" + std::to_string(codePage - 28590);
+    if (codePage == 28603 || codePage == 28605)
+        return "ISO-8859-" + std::to_string(codePage - 28590);
+    return "CP" + std::to_string(codePage);
+}
+
+// iconv descriptors are not thread-safe: each thread keeps its own, opened on
+// first use and closed when the thread ends.
+class ConverterCache {
+public:
+    ~ConverterCache()
+    {
+        for (auto& item : converters)
+            if (item.second != invalid())
+                iconv_close(item.second);
+    }
+
+    // toWide: code page -> UTF-16LE; otherwise the reverse. Reset to the
+    // initial state; invalid() when iconv does not know the page.
+    iconv_t get(uint32_t codePage, bool toWide)
+    {
+        auto key = std::make_pair(codePage, toWide);
+        auto found = converters.find(key);
+        iconv_t cd;
+        if (found != converters.end()) {
+            cd = found->second;
+        } else {
+            std::string name = iconvName(codePage);
+            cd = toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+            converters.emplace(key, cd);
+        }
+        if (cd != invalid())
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        return cd;
+    }
+
+    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+private:
+    std::map<std::pair<uint32_t, bool>, iconv_t> converters;
+};
+
+ConverterCache& converters()
+{
+    thread_local ConverterCache cache;
+    return cache;
+}
+
+// Runs iconv over the whole input. onBad(input offset, error) is called for
+// each sequence iconv refuses and returns how many input bytes to skip (0
+// aborts); the replacement is appended by the caller through `out`.
+template <class OnBad>
+bool convertAll(iconv_t cd, const char* in, size_t inLength, std::vector<char>& out, OnBad onBad)
+{
+    size_t inLeft = inLength;
+    char* inPtr = const_cast<char*>(in);
+    char chunk[256];
+    while (inLeft > 0) {
+        char* outPtr = chunk;
+        size_t outLeft = sizeof chunk;
+        size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        out.insert(out.end(), chunk, outPtr);
+        if (result != static_cast<size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        size_t skip = onBad(static_cast<size_t>(inPtr - in), errno);
+        if (skip == 0 || skip > inLeft)
+            return false;
+        inPtr += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* outPtr = chunk;
+    size_t outLeft = sizeof chunk;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.insert(out.end(), chunk, outPtr);
+    return true;
+}
+
+bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+uint32_t GetACP()
+{
+    return CP_UTF8;
+}
+
+bool IsValidCodePage(uint32_t codePage)
+{
+    return converters().get(codePage, true) != ConverterCache::invalid();
+}
+
+bool IsDBCSLeadByteEx(uint32_t codePage, uint8_t byte)
+{
+    switch (codePage) {
+    case 932:  // Shift_JIS
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:  // GBK
+    case 949:  // Unified Hangul Code
+    case 950:  // Big5
+        return byte >= 0x81 && byte <= 0xFE;
+    case 1361:  // Johab
+        return (byte >= 0x84 && byte <= 0xD3) || (byte >= 0xD8 && byte <= 0xDE) ||
+               (byte >= 0xE0 && byte <= 0xF9);
+    default:
+        return false;
+    }
+}
+
+int32_t MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* source, int32_t sourceLength,
+                            char16_t* target, int32_t targetLength)
+{
+    if (source == nullptr || sourceLength == 0 || sourceLength < -1 || targetLength < 0)
+        return 0;
+    size_t length = sourceLength == -1 ? std::strlen(source) + 1 : static_cast<size_t>(sourceLength);
+    iconv_t cd = converters().get(codePage, true);
+    if (cd == ConverterCache::invalid())
+        return 0;
+    std::vector<char> out;
+    out.reserve(length * 2);
+    const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+    bool ok = convertAll(cd, source, length, out, [&](size_t, int) -> size_t {
+        if (strict)
+            return 0;
+        out.push_back(static_cast<char>(0xFD));  // U+FFFD, little-endian
+        out.push_back(static_cast<char>(0xFF));
+        return 1;
+    });
+    if (!ok)
+        return 0;
+    size_t units = out.size() / 2;
+    if (targetLength == 0)
+        return static_cast<int32_t>(units);
+    if (target == nullptr || units > static_cast<size_t>(targetLength))
+        return 0;
+    std::memcpy(target, out.data(), units * 2);
+    return static_cast<int32_t>(units);
+}
+
+int32_t WideCharToMultiByte(uint32_t codePage, uint32_t /*flags*/, const char16_t* source, int32_t sourceLength,
+                            char* target, int32_t targetLength, const char* defaultChar, bool* usedDefaultChar)
+{
+    if (usedDefaultChar != nullptr)
+        *usedDefaultChar = false;
+    if (source == nullptr || sourceLength == 0 || sourceLength < -1 || targetLength < 0)
+        return 0;
+    size_t units = 0;
+    if (sourceLength == -1) {
+        while (source[units] != 0)
+            ++units;
+        ++units;
+    } else {
+        units = static_cast<size_t>(sourceLength);
+    }
+    iconv_t cd = converters().get(codePage, false);
+    if (cd == ConverterCache::invalid())
+        return 0;
+    // Like the system: U+FFFD in UTF-8, '?' in the other pages.
+    const char* replacement = defaultChar != nullptr ? defaultChar : codePage == CP_UTF8 ? "\xEF\xBF\xBD" : "?";
+    std::vector<char> out;
+    out.reserve(units * 2);
+    const char* bytes = reinterpret_cast<const char*>(source);
+    bool ok = convertAll(cd, bytes, units * 2, out, [&](size_t offset, int) -> size_t {
+        out.insert(out.end(), replacement, replacement + std::strlen(replacement));
+        if (usedDefaultChar != nullptr)
+            *usedDefaultChar = true;
+        size_t unit = offset / 2;
+        // A valid pair without a mapping is one character.
+        if (unit + 1 < units && isHigh(source[unit]) && isLow(source[unit + 1]))
+            return 4;
+        return 2;
+    });
+    if (!ok)
+        return 0;
+    if (targetLength == 0)
+        return static_cast<int32_t>(out.size());
+    if (target == nullptr || out.size() > static_cast<size_t>(targetLength))
+        return 0;
+    std::memcpy(target, out.data(), out.size());
+    return static_cast<int32_t>(out.size());
+}
+
+}  // namespace QVPlatform

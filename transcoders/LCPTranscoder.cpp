@@ -1,0 +1,7 @@
+#include "transcoders/LCPTranscoder.h"
+
+namespace QVS {
+
+LCPTranscoder::~LCPTranscoder() = default;
+
+}  // namespace QVS

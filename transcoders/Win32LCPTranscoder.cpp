@@ -1,0 +1,102 @@
+#include "transcoders/Win32LCPTranscoder.h"
+
+#include <cstring>
+
+#include "platform/CodePage.h"
+
+namespace QVS {
+
+namespace {
+
+uint32_t wideLength(const char16_t* text)
+{
+    uint32_t n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+Win32LCPTranscoder::Win32LCPTranscoder() = default;
+
+Win32LCPTranscoder::~Win32LCPTranscoder() = default;
+
+uint32_t Win32LCPTranscoder::calcRequiredSize(const char16_t* text)
+{
+    if (text == nullptr)
+        return 0;
+    const int32_t size =
+        QVPlatform::WideCharToMultiByte(QVPlatform::GetACP(), 0, text, -1, nullptr, 0, nullptr, nullptr);
+    return size > 0 ? static_cast<uint32_t>(size) : 0;
+}
+
+uint32_t Win32LCPTranscoder::calcRequiredSize(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    const int32_t size =
+        QVPlatform::MultiByteToWideChar(QVPlatform::GetACP(), QVPlatform::MB_PRECOMPOSED, text, -1, nullptr, 0);
+    return size > 0 ? static_cast<uint32_t>(size) : 0;
+}
+
+bool Win32LCPTranscoder::transcode(const char16_t* text, char* target, uint32_t maxBytes)
+{
+    if (text == nullptr || *text == 0 || maxBytes == 0) {
+        target[0] = '\0';
+        return true;
+    }
+    const int32_t written = QVPlatform::WideCharToMultiByte(QVPlatform::GetACP(), 0, text, -1, target,
+                                                            static_cast<int32_t>(maxBytes + 1), nullptr, nullptr);
+    if (written == 0)
+        return false;
+    target[maxBytes] = '\0';
+    return true;
+}
+
+bool Win32LCPTranscoder::transcode(const char* text, char16_t* target, uint32_t maxUnits)
+{
+    if (text == nullptr || *text == 0 || maxUnits == 0) {
+        target[0] = 0;
+        return true;
+    }
+    return QVPlatform::MultiByteToWideChar(QVPlatform::GetACP(), QVPlatform::MB_PRECOMPOSED, text, -1, target,
+                                           static_cast<int32_t>(maxUnits + 1)) != 0;
+}
+
+char16_t* Win32LCPTranscoder::transcode(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const int32_t length = static_cast<int32_t>(std::strlen(text));
+    const int32_t measured =
+        length == 0 ? 0
+                    : QVPlatform::MultiByteToWideChar(QVPlatform::GetACP(), QVPlatform::MB_PRECOMPOSED, text, length,
+                                                      nullptr, 0);
+    if (measured <= 0)
+        return new char16_t[1]{0};
+    char16_t* result = new char16_t[measured + 1];
+    QVPlatform::MultiByteToWideChar(QVPlatform::GetACP(), QVPlatform::MB_PRECOMPOSED, text, length, result,
+                                    measured);
+    result[measured] = 0;
+    return result;
+}
+
+char* Win32LCPTranscoder::transcode(const char16_t* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const int32_t length = static_cast<int32_t>(wideLength(text));
+    const int32_t measured =
+        length == 0 ? 0
+                    : QVPlatform::WideCharToMultiByte(QVPlatform::GetACP(), 0, text, length, nullptr, 0, nullptr,
+                                                      nullptr);
+    if (measured <= 0)
+        return new char[1]{'\0'};
+    char* result = new char[measured + 1];
+    QVPlatform::WideCharToMultiByte(QVPlatform::GetACP(), 0, text, length, result, measured, nullptr, nullptr);
+    result[measured] = '\0';
+    return result;
+}
+
+}  // namespace QVS
