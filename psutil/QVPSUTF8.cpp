@@ -1,0 +1,140 @@
+#include "psutil/QVPSUTF8.h"
+
+#include "psutil/QVPSException.h"
+#include "util/Tracer.h"
+
+namespace {
+
+[[noreturn]] void RangeError() {
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSUTF8::FromUTF8; RangeCheck");
+    throw QVPSException(4, u"QVPSUTF8::FromUTF8", u"");
+}
+
+[[noreturn]] void BadSequence() { throw QVPSException(3, u"QVPSUTF8::FromUTF8", u""); }
+
+inline uint32_t EncodeUnit(char16_t u, char* out) {
+    if (u >= 0x0001 && u <= 0x007F) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
+    if (u <= 0x07FF) {
+        out[0] = static_cast<char>(0xC0 | ((u >> 6) & 0x1F));
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | ((u >> 12) & 0x0F));
+    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (u & 0x3F));
+    return 3;
+}
+
+// Decodes unit by unit; `capacity` is the number of units the destination
+// takes (the expected count, or B which no valid decoding can exceed).
+uint32_t Decode(const unsigned char* p, uint32_t B, char16_t* destination, bool hasExpected,
+                uint32_t capacity) {
+    uint32_t units = 0;
+    auto put = [&](uint32_t unit) {
+        if (units >= capacity) RangeError();
+        destination[units++] = static_cast<char16_t>(unit);
+    };
+    uint32_t i = 0;
+    while (i < B) {
+        uint32_t c = p[i];
+        if (c < 0x80) {
+            put(c);
+            ++i;
+            continue;
+        }
+        uint32_t k;
+        uint32_t smallestLead;
+        if (c <= 0xBF) {
+            k = 1;
+            smallestLead = 0;  // a stray continuation byte as lead: no offset
+        } else if (c <= 0xDF) {
+            k = 1;
+            smallestLead = 0xC0;
+        } else if (c <= 0xEF) {
+            k = 2;
+            smallestLead = 0xE0;
+        } else if (c <= 0xF7) {
+            k = 3;
+            smallestLead = 0xF0;
+        } else if (c <= 0xFB) {
+            k = 4;
+            smallestLead = 0xF8;
+        } else {
+            k = 5;
+            smallestLead = 0xFC;
+        }
+        if (k > B - i - 1) RangeError();
+        uint32_t v = c;
+        uint32_t offset = smallestLead;
+        for (uint32_t j = 1; j <= k; ++j) {
+            uint32_t b = p[i + j];
+            if ((b & 0xC0) != 0x80) BadSequence();
+            v = v * 64 + b;  // modulo 2^32 by design
+            offset = offset * 64 + 0x80;
+        }
+        if (smallestLead == 0) offset = 0;
+        v -= offset;
+        i += 1 + k;
+        if (v < 0x10000) {
+            put(v);
+        } else if (v > 0x10FFFF) {
+            BadSequence();
+        } else {
+            put(0xD800 + ((v - 0x10000) >> 10));
+            put(0xDC00 + ((v - 0x10000) & 0x3FF));
+        }
+    }
+    if (hasExpected && units != capacity) RangeError();
+    return units;
+}
+
+}  // namespace
+
+uint64_t QVPSUTF8::UTF8Length(const char16_t* units, uint32_t n) {
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        char16_t u = units[i];
+        total += (u >= 0x0001 && u <= 0x007F) ? 1 : (u <= 0x07FF ? 2 : 3);
+    }
+    return total;
+}
+
+uint32_t QVPSUTF8::ToUTF8(const char16_t* units, uint32_t n, char* destination) {
+    char* out = destination;
+    for (uint32_t i = 0; i < n; ++i) out += EncodeUnit(units[i], out);
+    return static_cast<uint32_t>(out - destination);
+}
+
+std::string QVPSUTF8::ToUTF8String(const std::u16string& text) {
+    uint32_t n = static_cast<uint32_t>(text.size());
+    uint64_t length = UTF8Length(text.data(), n);
+    std::string result;
+    result.resize(length);
+    if (length == n) {
+        for (uint32_t i = 0; i < n; ++i) result[i] = static_cast<char>(text[i]);
+    } else {
+        char* out = &result[0];
+        for (uint32_t i = 0; i < n; ++i) out += EncodeUnit(text[i], out);
+    }
+    return result;
+}
+
+uint32_t QVPSUTF8::FromUTF8(const char* bytes, uint32_t B, char16_t* destination) {
+    return Decode(reinterpret_cast<const unsigned char*>(bytes), B, destination, false, B);
+}
+
+uint32_t QVPSUTF8::FromUTF8(const char* bytes, uint32_t B, char16_t* destination,
+                            uint32_t expectedUnits) {
+    if (expectedUnits == B) {
+        // One byte per unit, sign-extended whatever the compiler's char is;
+        // valid text has only bytes below 0x80 here.
+        for (uint32_t i = 0; i < B; ++i) {
+            destination[i] = static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(bytes[i])));
+        }
+        return B;
+    }
+    return Decode(reinterpret_cast<const unsigned char*>(bytes), B, destination, true, expectedUnits);
+}

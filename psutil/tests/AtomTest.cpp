@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "psutil/QVPSAtomMgr.h"
+#include "psutil/QVPSException.h"
+#include "psutil/QVPSKeyMgr.h"
+
+namespace {
+
+QVS::CacheDescriptor Descriptor() { return QVS::CacheDescriptor{"test", "AtomTest", 1}; }
+
+TEST(AtomTest, InternsDenseIdsFromOne) {
+    QVPSAtomMgr mgr(Descriptor(), 10);
+    QVPSAtomRef a = mgr.FromString("a", 1);
+    QVPSAtomRef b = mgr.FromString("b", 1);
+    QVPSAtomRef a2 = mgr.FromString(std::string("a"));
+    EXPECT_EQ(1u, a.GetId());
+    EXPECT_EQ(2u, b.GetId());
+    EXPECT_EQ(a.Get(), a2.Get());
+    EXPECT_EQ(a, a2);
+    EXPECT_NE(a, b);
+    EXPECT_EQ("b", b.GetName());
+    EXPECT_EQ(2, mgr.getStatistics().entries);
+    EXPECT_EQ(-1, mgr.getStatistics().hits);
+}
+
+TEST(AtomTest, EmptyAndNullGiveTheEmptyAtom) {
+    QVPSAtomMgr mgr(Descriptor(), 10);
+    EXPECT_EQ(QVPSAtomRef(), mgr.FromString(nullptr, 3));
+    EXPECT_EQ(QVPSAtomRef(), mgr.FromString("x", 0));
+    EXPECT_EQ(QVPSAtomMgr::EmptyAtom(), mgr.FromWideString(u""));
+    EXPECT_EQ(0u, QVPSAtomRef().GetId());
+    EXPECT_TRUE(QVPSAtomRef().IsEmpty());
+    EXPECT_EQ(0, mgr.getStatistics().entries);
+    EXPECT_EQ(1u, mgr.FromString("x", 1).GetId());
+}
+
+TEST(AtomTest, TextWithZeroBytesAndWideText) {
+    QVPSAtomMgr mgr(Descriptor(), 10);
+    // Equality runs over the stated length, not to the first zero byte.
+    QVPSAtomRef ab = mgr.FromString("a\0b", 3);
+    QVPSAtomRef ac = mgr.FromString("a\0c", 3);
+    EXPECT_NE(ab, ac);
+    QVPSAtomRef e = mgr.FromWideString(u"\u00E9");
+    EXPECT_EQ(std::string("\xC3\xA9"), e.GetName());
+    EXPECT_EQ(e, mgr.FromString("\xC3\xA9", 2));
+}
+
+TEST(AtomTest, ManyAtomsSurviveGrowth) {
+    QVPSAtomMgr mgr(Descriptor(), 4);
+    std::vector<QVPSAtomRef> refs;
+    for (int i = 0; i < 5000; ++i) refs.push_back(mgr.FromString("n" + std::to_string(i)));
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(refs[i], mgr.FromString("n" + std::to_string(i)));
+        ASSERT_EQ(uint32_t(i + 1), refs[i].GetId());
+    }
+}
+
+TEST(AtomTest, ProcessManagerIsSharedAcrossThreads) {
+    QVPSAtomMgr& mgr = QVPSKeyMgr::Instance();
+    EXPECT_EQ(&mgr, &QVPSKeyMgr::Instance());
+    EXPECT_EQ("QVPSKeyMgr", mgr.getDescriptor().name);
+    std::vector<std::thread> threads;
+    std::vector<QVPSAtomRef> got(8);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t, &got] {
+            for (int i = 0; i < 200; ++i) QVPSKeyMgr::Instance().FromString("shared" + std::to_string(i));
+            got[t] = QVPSKeyMgr::Instance().FromString(std::string("shared7"));
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 1; t < 8; ++t) EXPECT_EQ(got[0], got[t]);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "psutil/QVPSException.h"
+#include "psutil/QVPSUTF8.h"
+
+namespace {
+
+std::u16string Decode(const std::string& bytes) {
+    std::u16string out(bytes.size(), u'\0');
+    out.resize(QVPSUTF8::FromUTF8(bytes.data(), uint32_t(bytes.size()), &out[0]));
+    return out;
+}
+
+int DecodeCode(const std::string& bytes, int expected = -1) {
+    std::vector<char16_t> out(bytes.size() + 4);
+    try {
+        if (expected < 0) {
+            QVPSUTF8::FromUTF8(bytes.data(), uint32_t(bytes.size()), out.data());
+        } else {
+            QVPSUTF8::FromUTF8(bytes.data(), uint32_t(bytes.size()), out.data(), uint32_t(expected));
+        }
+    } catch (const QVPSException& e) {
+        EXPECT_EQ(std::u16string(u"QVPSUTF8::FromUTF8"), std::u16string(e.GetWhere()));
+        return e.getCode();
+    }
+    return -1;
+}
+
+TEST(UTF8Test, EncodesEachUnitOnItsOwn) {
+    EXPECT_EQ(std::string("abc"), QVPSUTF8::ToUTF8String(u"abc"));
+    EXPECT_EQ(std::string("\xC0\x80", 2), QVPSUTF8::ToUTF8String(std::u16string(1, u'\0')));
+    EXPECT_EQ(std::string("\xC3\xA9"), QVPSUTF8::ToUTF8String(u"\u00E9"));
+    EXPECT_EQ(std::string("\xE2\x82\xAC"), QVPSUTF8::ToUTF8String(u"\u20AC"));
+    EXPECT_EQ(std::string("\xED\xA0\xBD\xED\xB8\x80"), QVPSUTF8::ToUTF8String(u"\U0001F600"));
+    const char16_t mixed[] = {u'a', 0, 0x7FF, 0x800, 0xFFFF};
+    EXPECT_EQ(1u + 2 + 2 + 3 + 3, QVPSUTF8::UTF8Length(mixed, 5));
+}
+
+TEST(UTF8Test, DecodesModifiedAndStandardForms) {
+    EXPECT_EQ(std::u16string(1, u'\0'), Decode(std::string("\xC0\x80", 2)));
+    EXPECT_EQ(u"\U0001F600", Decode("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(u"\U0001F600", Decode("\xED\xA0\xBD\xED\xB8\x80"));
+    EXPECT_EQ(u"a\u00E9\u20AC", Decode("a\xC3\xA9\xE2\x82\xAC"));
+}
+
+TEST(UTF8Test, MalformedInputFailsWithItsCode) {
+    struct Case {
+        std::string bytes;
+        int expected;
+        int code;
+    };
+    const Case cases[] = {
+        {"\xC3\x41", -1, 3},          // bad continuation byte
+        {"\xE2\x82", -1, 4},          // cut off inside a sequence
+        {"\xF4\x90\x80\x80", -1, 3},  // above U+10FFFF
+        {"\xFC\x84\x80\x80\x80\x80", -1, 3},
+        {"ab", 3, 4},                 // fewer units than declared
+        {"abc", 2, 4},                // more units than declared
+        {"\xC3\xA9\xC3\xA9", 1, 4},
+        {"\xF0\x9F\x98\x80", 1, 4},   // a pair needs two units
+        {"\xE2\x82\xAC", 2, 4},       // fewer units than declared
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.code, DecodeCode(c.bytes, c.expected)) << c.bytes;
+    }
+}
+
+TEST(UTF8Test, DeclaredCountEqualToByteCountTakesBytesAsUnits) {
+    // Bytes are sign-extended, whatever the compiler's char: never read as
+    // a sequence on this path.
+    std::string bytes = "a\xE9";
+    std::u16string out(2, u'\0');
+    EXPECT_EQ(2u, QVPSUTF8::FromUTF8(bytes.data(), 2, &out[0], 2));
+    EXPECT_EQ(u'a', out[0]);
+    EXPECT_EQ(char16_t(0xFFE9), out[1]);
+}
+
+}  // namespace
