@@ -21,6 +21,4 @@ public:
     bool error = false;
     unsigned char pending = 0;
 
-private:
-    bool Step(unsigned char c);  // false: stop (output full or "=")
 };

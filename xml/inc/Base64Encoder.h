@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // Streaming Base64 encoder (standard alphabet, "=" padding, line breaks after
 // lineLength characters). Encode and Finish fill the output buffer as far as
@@ -32,9 +33,12 @@ public:
     int lineChars = 0;
 
 private:
-    bool Put(char c);
-    bool FlushBreak();
-    void EmitStep(bool finishing);
+    bool Room() const { return outputPos < outputCapacity; }
+    void Put(char c) { output[outputPos++] = c; }
+    void EndGroup();
+
+    std::string tail;  // what Finish still has to write
+    size_t tailPos = 0;
 };
 
 // The byte-string text form: the decimal length, one space, then the Base64

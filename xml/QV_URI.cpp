@@ -1,0 +1,225 @@
+#include "xml/inc/QV_URI.h"
+
+#include <climits>
+
+#include "util/StringUtils.h"
+
+namespace {
+
+const char16_t kSchemes[5][6] = {u"file", u"http", u"https", u"ftp", u"cid"};
+
+bool equalFolded(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (QV_URI::FoldCase(a[i]) != QV_URI::FoldCase(b[i]))
+            return false;
+    return true;
+}
+
+// Decimal number as _wtoi reads it: white space, sign, digits; saturating.
+int32_t readPort(const std::u16string& text, size_t begin, size_t end)
+{
+    size_t i = begin;
+    while (i < end && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < end && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    int64_t v = 0;
+    for (; i < end && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i] - u'0');
+        if (v > static_cast<int64_t>(INT32_MAX) + 1)
+            v = static_cast<int64_t>(INT32_MAX) + 1;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+// Replaces every "/./" by "/", first occurrence first.
+void removeDotSegments(std::u16string& path)
+{
+    size_t from = 0;
+    for (;;) {
+        size_t p = path.find(u"/./", from);
+        if (p == std::u16string::npos)
+            break;
+        path.erase(p, 2);
+        from = p >= 2 ? p - 2 : 0;  // a new occurrence can only overlap the join
+    }
+}
+
+// Removes every "/../" with the segment before it, first occurrence first.
+void removeParentSegments(std::u16string& path)
+{
+    size_t from = 0;
+    for (;;) {
+        size_t p = path.find(u"/../", from);
+        if (p == std::u16string::npos)
+            break;
+        size_t q = p == 0 ? std::u16string::npos : path.rfind(u'/', p - 1);
+        if (q == std::u16string::npos) {
+            path.erase(0, p + 3);
+            from = 0;
+        } else {
+            path.erase(q, p + 3 - q);
+            from = q >= 3 ? q - 3 : 0;
+        }
+    }
+}
+
+}  // namespace
+
+char16_t QV_URI::FoldCase(char16_t c)
+{
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<char16_t>(c + 0x20);
+    return c;
+}
+
+int QV_URI::SchemeKindOf(const std::u16string& scheme)
+{
+    for (int k = 0; k < 5; ++k)
+        if (equalFolded(scheme, kSchemes[k]))
+            return k;
+    return kOther;
+}
+
+void QV_URI::Parse(const char16_t* text)
+{
+    size_t length = 0;
+    if (text != nullptr)
+        while (text[length] != 0)
+            ++length;
+    Parse(text, length);
+}
+
+void QV_URI::Parse(const char16_t* textIn, size_t length)
+{
+    std::u16string text = textIn != nullptr ? std::u16string(textIn, length) : std::u16string();
+    scheme.clear();
+    host.clear();
+    port = -1;
+    path.clear();
+    fragment.clear();
+
+    size_t limit = text.size();
+    while (limit > 0 && text[limit - 1] <= 32)
+        --limit;
+    size_t start = 0;
+    while (start < limit && text[start] <= 32)
+        ++start;
+    if (limit - start >= 4 && text.compare(start, 4, u"url:") == 0)
+        start += 4;
+
+    if (start < limit && text[start] != u'#') {
+        for (size_t i = start; i < limit; ++i) {
+            if (text[i] == u'/')
+                break;
+            if (text[i] == u':') {
+                std::u16string candidate = text.substr(start, i - start);
+                if (SchemeKindOf(candidate) != kOther) {
+                    scheme = candidate;
+                    start = i + 1;
+                }
+                break;
+            }
+        }
+    }
+    if (scheme.empty())
+        scheme = u"file";
+
+    size_t hashPos = text.find(u'#', start);
+    if (hashPos != std::u16string::npos && hashPos < limit) {
+        fragment = text.substr(hashPos + 1, limit - hashPos - 1);
+        limit = hashPos;
+    }
+
+    if (limit - start >= 2 && text[start] == u'/' && text[start + 1] == u'/') {
+        size_t authority = start + 2;
+        size_t pathStart = text.find(u'/', authority);
+        if (pathStart == std::u16string::npos || pathStart > limit)
+            pathStart = limit;
+        size_t colon = text.find(u':', authority);
+        if (colon != std::u16string::npos && colon < pathStart) {
+            port = readPort(text, colon + 1, pathStart);
+            host = text.substr(authority, colon - authority);
+        } else {
+            host = text.substr(authority, pathStart - authority);
+        }
+        path.clear();
+        start = pathStart;
+    }
+
+    int kind = GetSchemeKind();
+    if (start < limit) {
+        std::u16string rest = text.substr(start, limit - start);
+        if (rest[0] == u'/')
+            path = rest;
+        else
+            path = (kind == kCid ? std::u16string() : std::u16string(u"/")) + rest;
+    }
+    if (path.empty() && kind != kCid)
+        path = u"/";
+    removeDotSegments(path);
+    removeParentSegments(path);
+    hash = ComputeHash();
+}
+
+std::u16string QV_URI::GetText() const
+{
+    std::u16string out = scheme;
+    out += u':';
+    if (!host.empty()) {
+        out += u"//";
+        out += host;
+        if (port > 0) {
+            out += u':';
+            std::string digits = std::to_string(port);
+            out.append(digits.begin(), digits.end());
+        }
+    } else if (GetSchemeKind() != kCid) {
+        out += u"//";
+    }
+    out += path;
+    if (!fragment.empty()) {
+        out += u'#';
+        out += fragment;
+    }
+    return out;
+}
+
+bool QV_URI::operator==(const QV_URI& other) const
+{
+    return port == other.port && equalFolded(scheme, other.scheme) && equalFolded(host, other.host) &&
+           equalFolded(path, other.path) && equalFolded(fragment, other.fragment);
+}
+
+std::u16string QV_URI::FoldedKey() const
+{
+    std::u16string key;
+    for (const std::u16string* part : {&scheme, &host, &path, &fragment}) {
+        for (char16_t c : *part)
+            key += FoldCase(c);
+        key += u'\0';
+        key += static_cast<char16_t>(part->size() & 0xFFFF);
+        key += static_cast<char16_t>(part->size() >> 16);
+    }
+    key += static_cast<char16_t>(static_cast<uint32_t>(port) & 0xFFFF);
+    key += static_cast<char16_t>(static_cast<uint32_t>(port) >> 16);
+    return key;
+}
+
+uint64_t QV_URI::ComputeHash() const
+{
+    const uint64_t m = 11009;
+    uint64_t h = QVS::hashString(scheme.c_str(), m) ^ QVS::hashString(host.c_str(), m) ^
+                 QVS::hashString(path.c_str(), m) ^ QVS::hashString(fragment.c_str(), m);
+    return h ^ static_cast<uint64_t>(static_cast<uint32_t>(port));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Helpers shared by the value classes (not part of the public interface).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class QVPSAtom;
+class QV_XMLWriter;
+
+namespace XMLPD_Support {
+
+// The low byte of every UTF-16 unit up to the terminator. With a limit, a
+// longer text is refused: traced under `owner` and the integer 0 thrown.
+std::string Narrow(const char16_t* text, size_t limit, const char* owner);
+std::string NarrowAll(const char16_t* text, size_t length);
+// Each byte widened as an unsigned (Latin-1) unit.
+std::u16string WidenLatin1(const std::string& bytes);
+// The bytes of an atom decoded from modified UTF-8; bytes that do not decode
+// are widened as Latin-1 instead.
+std::u16string DecodeModifiedUTF8(const std::string& bytes);
+
+// The C library's atoi, but saturating at the 32-bit limits.
+int32_t Atoi(const char* text);
+// A parsed number truncated toward zero, saturating (NaN gives 0).
+int32_t TruncToInt(double v);
+
+// Fixed notation, precision 6, locale independent.
+std::string FormatNumber(double v);
+// Joined numbers for the fixed-size forms; refused (integer 0) beyond 127.
+std::string FormatNumbers(const double* values, size_t n, const char* owner);
+// Reads n numbers after skipping leading spaces and "[" characters.
+void ParseNumbers(const std::string& text, double* out, size_t n);
+
+void WriteRaw(QV_XMLWriter& writer, const std::string& bytes);
+void WriteEscaped(QV_XMLWriter& writer, const std::u16string& text);
+
+const QVPSAtom* InternType(const char* name);
+
+}  // namespace XMLPD_Support

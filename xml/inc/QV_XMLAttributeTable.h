@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "psutil/QVPSAtom.h"
+#include "psutil/QVPSHashSet.h"
+#include "xml/inc/QV_XMLAttributeEntry.h"
+
+struct QV_XMLAttributeEntryTraits {
+    using Key = QV_XMLQName;
+    static uint32_t Hash(const Key& name) { return name.localName != nullptr ? name.localName->id : 0; }
+    static bool Equal(const QV_XMLAttributeEntry& e, const Key& name)
+    {
+        return e.name.nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
+    }
+    static const Key& KeyOf(const QV_XMLAttributeEntry& e) { return e.name; }
+    static QV_XMLAttributeEntry* Create(const Key& name, const XMLPD_WString& value)
+    {
+        return new QV_XMLAttributeEntry{name, value};
+    }
+    static void Assign(QV_XMLAttributeEntry& e, const XMLPD_WString& value) { e.value = value; }
+};
+
+// The extra attributes of an element, keyed by qualified name. Iterates in
+// slot (bucket) order, which is the order the writers use.
+class QV_XMLAttributeTable {
+public:
+    typedef QVPSHashSet<QV_XMLAttributeEntry, QV_XMLAttributeEntryTraits> Set;
+
+    explicit QV_XMLAttributeTable(uint32_t capacity) : set(capacity) {}
+    // A deep copy sized for the other table's count.
+    QV_XMLAttributeTable(const QV_XMLAttributeTable& other);
+    QV_XMLAttributeTable& operator=(const QV_XMLAttributeTable&) = delete;
+
+    // Stores the value under the name, replacing an earlier value.
+    void Put(const QV_XMLQName& name, const XMLPD_WString& value);
+    QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const { return set.Find(name); }
+    uint32_t Count() const { return set.GetCount(); }
+    void Clear() { set.Clear(); }
+
+    Set::Iterator begin() const { return set.begin(); }
+    Set::Iterator end() const { return set.end(); }
+
+private:
+    Set set;
+};
