@@ -30,8 +30,9 @@ Tracer* getTracer(const char* name);
 // else null. Each call is one lookup of "system".
 Tracer* systemTracerFor(int32_t level);
 
-// Host side: registers an owned tracer under `name` (kept until process end
-// or until replaced). False when the table is full or the name is taken.
+// Host side: registers an owned tracer under `name`, kept until process end.
+// Register before tracing starts: lookups take no lock. False when the table
+// is full or the name is taken.
 bool registerTracer(const std::string& name, std::unique_ptr<Tracer> tracer);
 
 }  // namespace QVS
