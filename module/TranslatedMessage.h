@@ -21,6 +21,7 @@ public:
 
         Param();
         Param(const Param& other);
+        Param(Param&& other) noexcept;
         Param& operator=(const Param& other);
         ~Param();
 
@@ -54,12 +55,14 @@ public:
         friend class TranslatedMessage;
         void fromDataAt(QVPSBinDataReader& reader, int depth);
         void copyValue(const Param& other);
-        std::u16string& convertUnits(double value, const std::string& spec, std::u16string& out,
-                                     Translator* translator) const;
+        // False when the spec names no known source unit.
+        static bool convertUnits(double value, const std::string& spec, std::u16string& out,
+                                 Translator* translator);
     };
 
     TranslatedMessage();
     TranslatedMessage(const TranslatedMessage& other);
+    TranslatedMessage(TranslatedMessage&& other) noexcept;
     TranslatedMessage& operator=(const TranslatedMessage& other);
     ~TranslatedMessage();
 

@@ -1,0 +1,148 @@
+// The Python face of the module: four functions, one argument each.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "module/DocumentConversion.h"
+#include "module/TranslatedMessage.h"
+#include "module/TranslatedString.h"
+#include "util/Exceptions.h"
+#include "util/StringUtils.h"
+
+namespace {
+
+// "O&" converter shared by all four functions: a str of ASCII characters or
+// bytes becomes the call's byte string. No C++ exception may leave it.
+int ConvertArgToString(PyObject* object, void* address) {
+    std::string& target = *static_cast<std::string*>(address);
+    try {
+        if (PyUnicode_Check(object)) {
+            PyObject* encoded = PyUnicode_AsASCIIString(object);
+            if (encoded == nullptr) return 0;  // the codec's UnicodeEncodeError stays set
+            try {
+                target.assign(PyBytes_AsString(encoded), static_cast<size_t>(PyBytes_Size(encoded)));
+            } catch (...) {
+                Py_DECREF(encoded);
+                throw;
+            }
+            Py_DECREF(encoded);
+            return 1;
+        }
+        if (PyBytes_Check(object)) {
+            target.assign(PyBytes_AsString(object), static_cast<size_t>(PyBytes_Size(object)));
+            return 1;
+        }
+        PyErr_Format(PyExc_TypeError, "expected bytes or str, not %.200s", Py_TYPE(object)->tp_name);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "argument conversion failed");
+    }
+    return 0;
+}
+
+PyObject* Convert(PyObject* args, int flags) {
+    std::string input;
+    if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
+    std::string output;
+    std::string message;
+    if (!ConvertDocument(input, flags, output, message)) {
+        PyErr_SetString(PyExc_RuntimeError, message.c_str());
+        return nullptr;
+    }
+    return PyBytes_FromStringAndSize(output.data(), static_cast<Py_ssize_t>(output.size()));
+}
+
+PyObject* FromBinary(PyObject*, PyObject* args) { return Convert(args, 0); }
+
+PyObject* ToBinary(PyObject*, PyObject* args) { return Convert(args, 3); }
+
+// The text handed to Python as the reason of a failed substitution.
+std::string describeCurrentException() {
+    try {
+        throw;
+    } catch (const QVS::Throwable& e) {
+        return QVS::toNarrow(e.toString());
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (int) {
+        return "invalid value";
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+void setSubstitutionError() {
+    try {
+        const std::string text = describeCurrentException();
+        PyErr_SetString(PyExc_RuntimeError, text.c_str());
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "substitution failed");
+    }
+}
+
+// UTF-16 in native order; a byte-order mark stays a character and lone
+// surrogates pass through as they are.
+PyObject* toPython(const std::u16string& text) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    int byteorder = -1;
+#else
+    int byteorder = 1;
+#endif
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text.data()),
+                                 static_cast<Py_ssize_t>(text.size() * sizeof(char16_t)), "surrogatepass",
+                                 &byteorder);
+}
+
+PyObject* TrStrSubstitute(PyObject*, PyObject* args) {
+    std::string input;
+    if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
+    try {
+        const TranslatedString stored = TranslatedString::fromBuffer(input);
+        std::u16string out;
+        stored.translate(out, nullptr);
+        return toPython(out);
+    } catch (...) {
+        setSubstitutionError();
+        return nullptr;
+    }
+}
+
+PyObject* TrMsgSubstitute(PyObject*, PyObject* args) {
+    std::string input;
+    if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
+    try {
+        std::u16string out;
+        {
+            TranslatedMessage message;
+            message.fromBuffer(input);
+            message.substitute(out, nullptr, nullptr);
+        }
+        return toPython(out);
+    } catch (...) {
+        setSubstitutionError();
+        return nullptr;
+    }
+}
+
+PyMethodDef methods[] = {
+    {"FromBinary", FromBinary, METH_VARARGS, "Converts a binary xml data into a plain xml data"},
+    {"ToBinary", ToBinary, METH_VARARGS, "Converts a plain xml data into a binary xml data"},
+    {"TrMsgSubstitute", TrMsgSubstitute, METH_VARARGS, "Substitutes a translated message"},
+    {"TrStrSubstitute", TrStrSubstitute, METH_VARARGS, "Substitutes a translated string"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef moduleDef = {
+    PyModuleDef_HEAD_INIT, "Quorin2", "", -1, methods, nullptr, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_Quorin2(void) { return PyModule_Create2(&moduleDef, 1013); }

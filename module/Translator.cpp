@@ -1,0 +1,5 @@
+#include "module/Translator.h"
+
+Translator::~Translator() = default;
+
+SubstitutionObserver::~SubstitutionObserver() = default;

@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "module/TranslatedMessage.h"
+#include "module/Translator.h"
+#include "platform/UserLocale.h"
+#include "module/tests/StoredBytes.h"
+#include "util/Exceptions.h"
+#include "util/LocaleSnapshot.h"
+#include "util/StringUtils.h"
+
+using namespace stored;
+
+namespace {
+
+std::string failureOf(const std::string& bytes) {
+    try {
+        TranslatedMessage m;
+        m.fromBuffer(bytes);
+        std::u16string out;
+        m.substitute(out, nullptr);
+    } catch (const QVS::Throwable& e) {
+        return QVS::toNarrow(e.getMessage());
+    } catch (int) {
+        return "int";
+    }
+    return "no failure";
+}
+
+std::u16string render(const std::string& bytes, Translator* translator = nullptr,
+                      SubstitutionObserver* observer = nullptr) {
+    TranslatedMessage m;
+    m.fromBuffer(bytes);
+    std::u16string out;
+    m.substitute(out, translator, observer);
+    return out;
+}
+
+class FakeTranslator : public Translator {
+public:
+    FakeTranslator(int32_t system, QVS::Locale* locale) : system(system), loc(locale) {}
+    int32_t measurementSystem() override { return system; }
+    QVS::Locale* locale() override { return loc; }
+    void translate(int32_t id, const std::u16string& defaultText, std::u16string& out) override {
+        auto found = texts.find(id);
+        out = found != texts.end() ? found->second : defaultText;
+    }
+    std::map<int32_t, std::u16string> texts;
+
+private:
+    int32_t system;
+    QVS::Locale* loc;
+};
+
+QVS::LocaleSnapshot& groupingLocale() {
+    static QVS::LocaleSnapshot locale("C");
+    static bool once = (locale.setNumericConventions(",", ".", "\3"), true);
+    (void)once;
+    return locale;
+}
+
+}  // namespace
+
+// ---- Reading the stored form ---------------------------------------------------
+
+TEST(StoredMessage, PlainTextTag) {
+    TranslatedMessage m;
+    m.fromBuffer(raw({4}) + i32(7) + ustr(u"x") + "trailing bytes are ignored");
+    EXPECT_EQ(m.id, 7);
+    EXPECT_EQ(m.text, u"x");
+    EXPECT_FALSE(m.plural);
+    EXPECT_TRUE(m.parameters.empty());
+    EXPECT_EQ(m.subMessages, nullptr);
+}
+
+TEST(StoredMessage, AllParameterKindsAndNestedMessage) {
+    const std::string nested = message(0x99, u"inner", signedParam("k", -3), 1);
+    const std::string params = signedParam("s", -5) + unsignedParam("u", 4000000000u) + realParam("r", 0.1) +
+                               stringParam("t", 12, u"str") + messageParam("m", nested);
+    TranslatedMessage m;
+    m.fromBuffer(message(1, u"text", params, 5));
+    ASSERT_EQ(m.parameters.size(), 5u);
+    EXPECT_EQ(m.parameters[0].first, "s");
+    EXPECT_EQ(m.parameters[0].second.type, TranslatedMessage::Param::Signed);
+    EXPECT_EQ(m.parameters[0].second.signedValue, -5);
+    EXPECT_EQ(m.parameters[1].second.unsignedValue, 4000000000u);
+    EXPECT_EQ(m.parameters[2].second.realValue, 0.1);
+    EXPECT_EQ(m.parameters[3].second.stringValue->id, 12);
+    EXPECT_EQ(m.parameters[3].second.stringValue->text, u"str");
+    const TranslatedMessage& inner = *m.parameters[4].second.messageValue;
+    EXPECT_EQ(inner.id, 0x99);  // the kind byte 5 was the nested message's tag
+    EXPECT_EQ(inner.text, u"inner");
+    EXPECT_EQ(inner.parameters.at(0).second.signedValue, -3);
+    EXPECT_EQ(m.subMessages, nullptr);  // a count of 0 makes no list
+
+    TranslatedMessage copy(m);  // deep copy
+    m.parameters.clear();
+    EXPECT_EQ(copy.parameters[4].second.messageValue->text, u"inner");
+}
+
+TEST(StoredMessage, PluralReadsNoSubMessageCount) {
+    TranslatedMessage m;
+    // 0xFF would be an invalid count; a plural message never reads it.
+    m.fromBuffer(pluralMessage(0, u"a|b", signedParam("n", 2), 1) + raw({0xFF}));
+    EXPECT_TRUE(m.plural);
+    EXPECT_EQ(m.subMessages, nullptr);
+}
+
+TEST(StoredMessage, SubMessagesAreReadAndAppended) {
+    const std::string subs = plain(0, u" two") + message(0, u" three", std::string(), 0);
+    TranslatedMessage m;
+    m.fromBuffer(message(0, u"one", std::string(), 0, subs, 2));
+    ASSERT_NE(m.subMessages, nullptr);
+    EXPECT_EQ(m.subMessages->size(), 2u);
+    std::u16string out;
+    EXPECT_EQ(m.substitute(out, nullptr), u"one two three");
+    // Only sub-messages: the empty text does not stop the rendering.
+    EXPECT_EQ(render(message(0, u"", std::string(), 0, plain(0, u"x"), 1)), u"x");
+}
+
+TEST(StoredMessage, RefillingReplacesEarlierContent) {
+    TranslatedMessage m;
+    m.fromBuffer(message(0, u"a", signedParam("n", 1), 1, plain(0, u"s"), 1));
+    m.fromBuffer(message(0, u"b", std::string(), 0));
+    EXPECT_TRUE(m.parameters.empty());
+    EXPECT_EQ(m.subMessages, nullptr);
+}
+
+TEST(StoredMessage, Failures) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"empty input", "", "QVPSBinDataReader::PeekUChar: Unexpected EOF"},
+        {"unknown tag", raw({7}) + i32(0), "TranslatedMessage::fromData type check"},
+        {"parameter kind 0", message(0, u"", astr("p") + raw({0}), 1), "TranslatedMessage::Param::_debug not implemented"},
+        {"parameter kind 7", message(0, u"", astr("p") + raw({7}), 1), "TranslatedMessage::Param::_debug not implemented"},
+        {"kind byte missing", raw({5}) + i32(0) + ustr(u"") + u32(1) + astr("p"), "QVPSBinDataReader::PeekUChar: Unexpected EOF"},
+        {"plural without bar", pluralMessage(0, u"none", signedParam("n", 1), 1),
+         "TranslatedMessage::substitute Error in Plural"},
+        // A huge count is no reason to allocate: the data runs out first.
+        {"count beyond the data", raw({5}) + i32(0) + ustr(u"") + u32(0xFFFFFFFFu) + signedParam("a", 1),
+         "QVPSBinDataReader::ReadUChar: Unexpected EOF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(failureOf(c.bytes), c.failure) << c.what;
+    // A string cut short and a value of the wrong type fail in the reader.
+    EXPECT_NE(failureOf(plain(0, u"abc").substr(0, 5)), "no failure");
+    EXPECT_NE(failureOf(raw({4}) + f64(1.5) + ustr(u"x")), "no failure");
+}
+
+TEST(StoredMessage, NestingIsCapped) {
+    auto nestedChain = [](int depth) {
+        std::string bytes = message(0, u"leaf", std::string(), 0);
+        for (int i = 0; i < depth; ++i) bytes = message(0, u"%^p^%", messageParam("p", bytes), 1);
+        return bytes;
+    };
+    EXPECT_EQ(render(nestedChain(50)), u"leaf");
+    EXPECT_EQ(failureOf(nestedChain(TranslatedMessage::maxNesting + 5)),
+              "TranslatedMessage::fromData nesting too deep");
+    // The same cap for chains of sub-messages.
+    std::string subs = plain(0, u"x");
+    for (int i = 0; i < TranslatedMessage::maxNesting + 5; ++i) subs = message(0, u"", std::string(), 0, subs, 1);
+    EXPECT_EQ(failureOf(subs), "TranslatedMessage::fromData nesting too deep");
+}
+
+// ---- Rendering -----------------------------------------------------------------
+
+TEST(Substitute, Placeholders) {
+    struct Case {
+        std::u16string text;
+        std::string params;
+        uint32_t count;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"%^n^% files", signedParam("n", 3), 1, u"3 files"},
+        {u"a %^x^% b", signedParam("n", 3), 1, u"a  b"},               // unknown name: dropped
+        {u"100% sure", signedParam("n", 3), 1, u"100% sure"},          // no %^ or %!: unchanged
+        {u"%!x!% and %^n^%", signedParam("n", 3), 1, u"%!x!% and 3"},  // %! stays
+        {u"%!only", signedParam("n", 3), 1, u"%!only"},
+        {u"ab%^%cd", signedParam("n", 3), 1, u"abcd"},                 // empty name, no such parameter
+        {u"ab%^%cd", signedParam("", 9), 1, u"ab9cd"},
+        {u"%%^n^%%", signedParam("n", 3), 1, u"%3%"},
+        {u"%^n", signedParam("n", 3), 1, u"%^n"},                      // never closed
+        {u"%^n%", signedParam("n", 3), 1, u"%^n%"},                    // closing % without ^
+        {u"%^s^%", stringParam("s", 0, u"%^s^%"), 1, u"%^s^%"},        // inserted text is not rescanned
+        {u"%^n^%%^n^%", signedParam("n", 1) + signedParam("n", 2), 2, u"11"},  // first of equal names
+        {u"%^t^%", stringParam("t", 44, u"default"), 1, u"default"},
+        {u"no params %^n^%", std::string(), 0, u"no params %^n^%"},
+        {u"%^u^%", unsignedParam("u", 4000000000u), 1, u"4000000000"},
+        {u"%^i^%", signedParam("i", -1234567), 1, u"-1234567"},        // the default locale has no grouping
+        {u"%^r^%", realParam("r", 3.14159), 1, u"3.14"},
+        {u"%^r^%", realParam("r", 2.0), 1, u"2"},
+        {u"%^r^%", realParam("r", -0.001), 1, u"0"},
+        {u"%^r^%", realParam("r", std::numeric_limits<double>::quiet_NaN()), 1, u"NaN"},
+        {u"%^r^%", realParam("r", -std::numeric_limits<double>::infinity()), 1, u"-Infinity"},
+        {u"%^m^%", messageParam("m", message(0, u"<%^k^%>", signedParam("k", 5), 1)), 1, u"<5>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(render(message(0, c.text, c.params, c.count)), c.expected) << QVS::toNarrow(c.text);
+}
+
+TEST(Substitute, PluralChoice) {
+    struct Case {
+        std::string params;
+        uint32_t count;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {signedParam("n", 1), 1, u"one 1"},
+        {unsignedParam("n", 1), 1, u"one 1"},
+        {signedParam("n", 0), 1, u"many 0"},
+        {signedParam("n", 2), 1, u"many 2"},
+        {realParam("n", 1.0), 1, u"many 1"},       // only integers choose the singular
+        {std::string(), 0, u"many %^n^%"},         // no parameter: the plural form
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(render(pluralMessage(0, u"one %^n^%|many %^n^%", c.params, c.count)), c.expected);
+}
+
+TEST(Substitute, UnitsMetric) {
+    struct Case {
+        double value;
+        const char* spec;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {72, "pt;mm", u"25.4 mm"},
+        {72, "_pt;mm", u"25.4"},
+        {1, "m", u"1 m"},
+        {72, "pt", u"25.4 mm"},            // pt is never the target: the metric default
+        {1, "in;pt", u"25.4 mm"},
+        {1, "cm;in", u"1 cm"},
+        {1000, "micron;mm", u"1000 micron"}, // already a metric unit
+        {1000, "mils;mm", u"25.4 mm"},
+        {1.23456, "mm#3", u"1.235 mm"},
+        {1.26, "mm#x", u"1.3 mm"},         // unparsable precision: the row's digits
+        {0.1, "mm#99", u"0.1 mm"},         // clamped precision, trailing zeros removed
+        {72, "none", u"72"},
+        {72, "pt;none;mm", u"72"},         // "none" is a target and gets no name
+        {72, "pt;furlong;mm", u"25.4 mm"}, // unknown item ends the walk: default unit
+        {1.5, "furlong;mm", u"1.5"},       // unknown source: as if no spec
+        {1.5, "_", u"1.5"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text = u"%^v:" + QVS::toWide(c.spec) + u"^%";
+        EXPECT_EQ(render(message(0, text, realParam("v", c.value), 1)), c.expected) << c.spec;
+    }
+    EXPECT_EQ(render(message(0, u"%^v:pt;mm^%", signedParam("v", 72), 1)), u"25.4 mm");
+    EXPECT_EQ(render(message(0, u"%^v:zz^%", signedParam("v", 72), 1)), u"72");
+}
+
+TEST(Substitute, UnitsImperialAndTranslatedNames) {
+    FakeTranslator imperial(1, nullptr);
+    struct Case {
+        double value;
+        const char* spec;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {72, "pt;mm", u"1 \""},
+        {1, "m", u"39.37 \""},
+        {72, "pt;mm;ft", u"0.1 feet"},
+        {1, "mm;mils", u"39 mils"},
+        {72, "_pt;mm", u"1"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text = u"%^v:" + QVS::toWide(c.spec) + u"^%";
+        EXPECT_EQ(render(message(0, text, realParam("v", c.value), 1), &imperial), c.expected) << c.spec;
+    }
+    FakeTranslator metric(0, nullptr);
+    metric.texts[0x44fe] = u"Millimeter";
+    metric.texts[77] = u"Length %^v:pt;mm^%";
+    EXPECT_EQ(render(message(77, u"unused", realParam("v", 72), 1), &metric), u"Length 25.4 Millimeter");
+}
+
+TEST(Substitute, TranslatorLocaleGroupsIntegersButNotReals) {
+    FakeTranslator translator(0, &groupingLocale());
+    const std::string params = signedParam("i", -1234567) + unsignedParam("u", 1234) + realParam("r", 1234.5);
+    EXPECT_EQ(render(message(0, u"%^i^% %^u^% %^r^%", params, 3), &translator), u"-1.234.567 1.234 1234.5");
+    EXPECT_EQ(render(message(0, u"%^r:mm^%", realParam("r", 1234.56), 1), &translator), u"1.234,6 mm");
+}
+
+TEST(Substitute, ObserverSeesEachRenderedParameter) {
+    struct Recorder : SubstitutionObserver {
+        std::vector<std::pair<std::string, std::u16string>> seen;
+        void parameterSubstituted(const std::string& name, const std::u16string& text, Translator*) override {
+            seen.emplace_back(name, text);
+        }
+    } recorder;
+    render(message(0, u"%^a^% %^b:pt;mm^% %^zz^%", signedParam("a", 1) + realParam("b", 72), 2), nullptr, &recorder);
+    ASSERT_EQ(recorder.seen.size(), 2u);
+    EXPECT_EQ(recorder.seen[0], std::make_pair(std::string("a"), std::u16string(u"1")));
+    EXPECT_EQ(recorder.seen[1], std::make_pair(std::string("b"), std::u16string(u"25.4 mm")));
+}
+
+TEST(Substitute, RepeatedNestedPlaceholdersCannotExplode) {
+    // Each level doubles the text: 2^60 units from a few hundred bytes.
+    std::string bytes = message(0, u"0123456789abcdef", std::string(), 0);
+    for (int i = 0; i < 60; ++i) bytes = message(0, u"%^p^%%^p^%", messageParam("p", bytes), 1);
+    EXPECT_EQ(failureOf(bytes), "TranslatedMessage::substitute Output too large");
+    // The budget is per rendering: a later call starts afresh.
+    EXPECT_EQ(render(message(0, u"ok", std::string(), 0)), u"ok");
+}
+
+TEST(TranslatedStringTest, FromBufferAndTranslate) {
+    const TranslatedString s = TranslatedString::fromBuffer(i32(5) + ustr(u"100%^x^% \u00e9") + "junk");
+    EXPECT_EQ(s.id, 5);
+    std::u16string out;
+    EXPECT_EQ(s.translate(out, nullptr), u"100%^x^% \u00e9");
+    FakeTranslator translator(0, nullptr);
+    translator.texts[5] = u"five";
+    EXPECT_EQ(s.translate(out, &translator), u"five");
+    EXPECT_THROW(TranslatedString::fromBuffer(i32(5) + ustr(u"abc").substr(0, 4)), QVS::Throwable);
+}
