@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "psio/QVPSBinDataWriter.h"
+#include "psio/QVPS_StringOutputStream.h"
+#include "psutil/QVPSAtom.h"
+#include "util/Exceptions.h"
+#include "xml/inc/QV_XMLPrimitiveDatatypes.h"
+#include "xml/tests/ValueTestSupport.h"
+
+using namespace valuetest;
+
+TEST(PrimitiveValueTest, RealRoundsToFourDecimalsAndWritesNumberText)
+{
+    struct Case {
+        const char16_t* text;
+        double stored;
+        const char* written;
+    } cases[] = {
+        // The stored values lie just below their decimal text, so the number
+        // text rounds up with a carry and keeps the carry's zeros.
+        {u"1.23456", 1.2346, "1.234600"}, {u"0.12345", 0.1235, "0.123500"}, {u"-0.12345", -0.1235, "-0.123500"},
+        {u"0.25", 0.25, "0.25"},
+        {u"2", 2.0, "2"},               {u"abc", 0.0, "0"},            {u" -2.5e1x", -25.0, "-25"},
+    };
+    for (const Case& c : cases) {
+        XMLPD_Real r(c.text);
+        EXPECT_EQ(r.GetValue(), c.stored);
+        EXPECT_EQ(TextOf(r), c.written);
+    }
+    // Carry zeros of the number text stay, a bare point stays.
+    EXPECT_EQ(TextOf(XMLPD_Real(2.675)), "2.675000");
+    EXPECT_EQ(TextOf(XMLPD_Real(1.0000001)), "1.");
+    EXPECT_EQ(TextOf(XMLPD_Real(std::numeric_limits<double>::quiet_NaN())), "NaN");
+    EXPECT_EQ(TextOf(XMLPD_Real(-std::numeric_limits<double>::infinity())), "-Infinity");
+}
+
+TEST(PrimitiveValueTest, RealBinaryFormsReadBackRounded)
+{
+    struct Case {
+        double value;
+        const char* hex;
+    } cases[] = {
+        {3.0, "23 03"},
+        {0.5, "64 00 00 00 3F"},
+        {0.1, "84 9A 99 99 99 99 99 B9 3F"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = BinOf(XMLPD_Real(c.value));
+        EXPECT_EQ(Hex(bytes), c.hex);
+        XMLPD_Real back;
+        EXPECT_EQ(ReadBin(back, bytes), 0u);
+        EXPECT_EQ(back.GetValue(), c.value);
+    }
+    XMLPD_Real rounded;
+    ReadBin(rounded, BinOf(XMLPD_Real(0.123456)));
+    EXPECT_EQ(rounded.GetValue(), 0.1235);
+}
+
+TEST(PrimitiveValueTest, IntegerTextSaturatesAndRefusesOverlongText)
+{
+    struct Case {
+        const char16_t* text;
+        int32_t value;
+    } cases[] = {
+        {u" 42abc", 42},
+        {u"xyz", 0},
+        {u"-7", -7},
+        {u"+15", 15},
+        {u"99999999999999999999", 2147483647},
+        {u"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(XMLPD_Integer(c.text).GetValue(), c.value) << std::string(c.text, c.text + 3);
+    EXPECT_EQ(TextOf(XMLPD_Integer(-7)), "-7");
+    EXPECT_EQ(Hex(BinOf(XMLPD_Integer(128))), "43 80 00");
+
+    std::u16string longest(63, u'1');
+    XMLPD_Integer i;
+    EXPECT_FALSE(ThrowsZero([&] { i = longest.c_str(); }));
+    std::u16string tooLong(64, u'1');
+    i.SetValue(5);
+    EXPECT_TRUE(ThrowsZero([&] { i = tooLong.c_str(); }));
+    EXPECT_EQ(i.GetValue(), 5);
+}
+
+TEST(PrimitiveValueTest, BooleanAcceptsOnlyExactWords)
+{
+    XMLPD_Boolean b;
+    b = u"true";
+    EXPECT_TRUE(b.GetValue());
+    EXPECT_EQ(TextOf(b), "true");
+    EXPECT_EQ(Hex(BinOf(b)), "21 01");
+    b = u"false";
+    EXPECT_FALSE(b.GetValue());
+    for (const char16_t* bad : {u"True", u" true", u"1", u"", u"falsefalsefalsefalsefalsefalse!!"}) {
+        b.SetValue(true);
+        EXPECT_TRUE(ThrowsZero([&] { b = bad; }));
+        EXPECT_TRUE(b.GetValue());
+    }
+    XMLPD_Boolean fromText;
+    ReadBin(fromText, std::string("\x33\x05\x04true", 7));
+    EXPECT_TRUE(fromText.GetValue());
+}
+
+TEST(PrimitiveValueTest, RealListTextAndBinary)
+{
+    XMLPD_RealList list;
+    EXPECT_FALSE(list.IsSet());
+    list = u"1 2.5  3";
+    EXPECT_EQ(list.GetValue(), (std::vector<double>{1, 2.5, 3}));
+    EXPECT_EQ(TextOf(list), "1 2.5 3");
+    EXPECT_EQ(Hex(BinOf(list)), "20 03 23 01 64 00 00 20 40 23 03");
+
+    XMLPD_RealList appended;
+    appended.GetValue() = {1, 2};
+    appended = u"4";
+    EXPECT_EQ(appended.GetValue(), (std::vector<double>{1, 2, 4}));
+
+    // Reading always makes progress: it stops where no number can be read.
+    struct Case {
+        const char16_t* text;
+        std::vector<double> values;
+    } cases[] = {
+        {u"1,2", {1}}, {u"a", {}}, {u"-x 3", {}}, {u"1 -", {1}}, {u"  ", {}}, {u".5 7", {0.5, 7}},
+    };
+    for (const Case& c : cases) {
+        XMLPD_RealList l;
+        l = c.text;
+        EXPECT_EQ(l.GetValue(), c.values);
+    }
+
+    XMLPD_RealList replaced;
+    replaced.GetValue() = {9, 9, 9};
+    ReadBin(replaced, BinOf(list));
+    EXPECT_EQ(replaced.GetValue(), (std::vector<double>{1, 2.5, 3}));
+
+    XMLPD_RealList fromString;
+    fromString.GetValue() = {7};
+    ReadBin(fromString, std::string("\x33\x04\x03" "1 2", 6));
+    EXPECT_EQ(fromString.GetValue(), (std::vector<double>{7, 1, 2}));
+
+    XMLPD_RealList wrongType;
+    try {
+        ReadBin(wrongType, std::string("\x23\x01", 2));
+        FAIL() << "an integer is not a real list";
+    } catch (const QVS::Exception& e) {
+        EXPECT_EQ(e.getMessage(), u"TypeCheckError XMLPD_RealList::operator =(QV_QuorinParser& parser)");
+        EXPECT_EQ(e.getCode(), 0);
+    }
+}
+
+TEST(PrimitiveValueTest, MatrixRectAndPairText)
+{
+    XMLPD_Matrix m;
+    EXPECT_EQ(m.GetValue(), QVPSMatrix());
+    m = u"[1 0 0 1 10 20";
+    EXPECT_EQ(m.GetValue(), QVPSMatrix(1, 0, 0, 1, 10, 20));
+    EXPECT_EQ(TextOf(m), "1 0 0 1 10 20");
+    m = u"  [[2\t3";
+    EXPECT_EQ(m.GetValue(), QVPSMatrix(2, 3, 0, 0, 0, 0));
+    EXPECT_EQ(BinOf(m).substr(0, 2), std::string("\x20\x06", 2));
+
+    XMLPD_Rect r;
+    EXPECT_FALSE(r.IsSet());
+    r = u"-1 -1 -1 0";
+    EXPECT_TRUE(r.IsSet());
+    r.SetValue(QVS::Rect(std::nan(""), -1, -1, -1));
+    EXPECT_TRUE(r.IsSet());
+
+    XMLPD_XYPair p;
+    EXPECT_FALSE(p.IsSet());
+    p = u"  [3 4";
+    EXPECT_EQ(p.GetValue().x, 3);
+    EXPECT_EQ(p.GetValue().y, 4);
+    EXPECT_EQ(TextOf(p), "3 4");
+    XMLPD_XYPair back;
+    ReadBin(back, BinOf(p));
+    EXPECT_TRUE(back.IsEqual(p));
+}
+
+TEST(PrimitiveValueTest, FixedFormsRefuseTextBeyond127Characters)
+{
+    std::u16string limit = u"1" + std::u16string(126, u' ');
+    std::u16string over = limit + u" ";
+    XMLPD_Matrix m;
+    EXPECT_FALSE(ThrowsZero([&] { m = limit.c_str(); }));
+    EXPECT_TRUE(ThrowsZero([&] { m = over.c_str(); }));
+    XMLPD_XYPair p;
+    EXPECT_TRUE(ThrowsZero([&] { p = over.c_str(); }));
+    // Six numbers of 1e30 need more than 127 characters.
+    XMLPD_Matrix huge(QVPSMatrix(1e30, 1e30, 1e30, 1e30, 1e30, 1e30));
+    EXPECT_TRUE(ThrowsZero([&] { TextOf(huge); }));
+    XMLPD_Real r;
+    EXPECT_TRUE(ThrowsZero([&] { r = std::u16string(32, u'1').c_str(); }));
+}
+
+TEST(PrimitiveValueTest, StringsAndTokens)
+{
+    XMLPD_CString c;
+    c = u"A\u0141\u00E9";  // U+0141 keeps its low byte 0x41
+    EXPECT_EQ(c.GetValue(), "AA\xE9");
+    EXPECT_EQ(TextOf(c), "AA\xC3\xA9");  // bytes widened as Latin-1
+    EXPECT_EQ(Hex(BinOf(XMLPD_CString("ab"))), "30 02 61 62");
+    EXPECT_EQ(Hex(BinOf(XMLPD_CString())), "10");
+    EXPECT_TRUE(c == "AA\xE9");
+    EXPECT_FALSE(XMLPD_CString().IsSet());
+
+    XMLPD_WString w;
+    w = u"a<\"&\t";
+    EXPECT_EQ(TextOf(w), "a&lt;&quot;&amp;&#x9;");
+    EXPECT_EQ(Hex(BinOf(XMLPD_WString(u"abc"))), "33 04 03 61 62 63");
+    XMLPD_WString back;
+    ReadBin(back, BinOf(w));
+    EXPECT_TRUE(back == w);
+
+    XMLPD_NMTOKEN t;
+    EXPECT_FALSE(t.IsSet());
+    t = u"caf\u00E9";
+    EXPECT_TRUE(t.IsSet());
+    EXPECT_EQ(t.GetValue()->name, "caf\xC3\xA9");  // modified UTF-8
+    EXPECT_EQ(TextOf(t), "caf\xC3\xA9");           // not encoded twice
+    XMLPD_NMTOKEN same(t.GetValue());
+    EXPECT_TRUE(same.IsEqual(t));
+    XMLPD_NMTOKEN fromBin;
+    ReadBin(fromBin, BinOf(t));
+    EXPECT_TRUE(fromBin.IsEqual(t));
+    XMLPD_NMTOKEN empty;
+    empty = u"";
+    EXPECT_FALSE(empty.IsSet());
+    EXPECT_EQ(Hex(BinOf(empty)), "12");
+}
+
+TEST(PrimitiveValueTest, DifferentClassesNeverCompareEqual)
+{
+    XMLPD_Integer i(1);
+    XMLPD_Real r(1.0);
+    EXPECT_FALSE(i.IsEqual(r));
+    EXPECT_FALSE(r.IsEqual(i));
+    XMLPD_CString c("a");
+    XMLPD_WString w(u"a");
+    XMLPD_NMTOKEN t("a");
+    EXPECT_FALSE(c.IsEqual(w));
+    EXPECT_FALSE(w.IsEqual(t));
+    EXPECT_FALSE(t.IsEqual(c));
+    EXPECT_TRUE(i.IsEqual(XMLPD_Integer(1)));
+    XMLPD_Real nan(std::nan(""));
+    EXPECT_FALSE(nan.IsEqual(nan));
+    EXPECT_EQ(w.GetType()->name, "WString");
+}
