@@ -4,10 +4,10 @@
 
 namespace QVPlatform {
 
-TlsIndex tlsAlloc()
+TlsIndex tlsAlloc(void (*onThreadExit)(void*))
 {
     pthread_key_t key;
-    if (pthread_key_create(&key, nullptr) != 0)
+    if (pthread_key_create(&key, onThreadExit) != 0)
         return TlsOutOfIndexes;
     return static_cast<TlsIndex>(key);
 }

@@ -20,7 +20,9 @@ public:
     explicit Guard(QVPlatform::CriticalSection& section); // kind 1
     explicit Guard(Mutex& mutex);                         // kind 1, its section
     explicit Guard(RecursiveMutex& mutex);                // kind 2: acquire / release
-    explicit Guard(MonitorLock& lock);                    // kind 3
+    // Kind 3. Inside MonitorLock, guard the monitor with
+    // Guard(static_cast<Monitor&>(*this)).
+    explicit Guard(MonitorLock& lock);
     explicit Guard(QVPlatform::Handle& mutexHandle);      // kind 4: waits on the mutex
     ~Guard();
     Guard(const Guard&) = delete;

@@ -28,7 +28,7 @@ MonitorLock::~MonitorLock() = default;
 void MonitorLock::acquire()
 {
     const Identity me = callerIdentity();
-    Guard hold(*this);
+    Guard hold(static_cast<Monitor&>(*this));  // the monitor, not the lock itself
     for (Holder& h : holders) {
         if (h.threadId == me.threadId && h.mode == ModeHolding) {
             ++h.count;
@@ -49,7 +49,7 @@ void MonitorLock::acquire()
 void MonitorLock::release()
 {
     const Identity me = callerIdentity();
-    Guard hold(*this);
+    Guard hold(static_cast<Monitor&>(*this));  // the monitor, not the lock itself
     size_t mine = holders.size();
     size_t firstWaiting = holders.size();
     for (size_t i = 0; i < holders.size(); ++i) {
@@ -68,7 +68,7 @@ void MonitorLock::release()
 
 std::vector<MonitorLock::Holder> MonitorLock::getHolders()
 {
-    Guard hold(*this);
+    Guard hold(static_cast<Monitor&>(*this));  // the monitor, not the lock itself
     return holders;
 }
 

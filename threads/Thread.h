@@ -31,6 +31,8 @@ public:
     // thread joins the main thread's group. Either way it becomes the calling
     // thread's current thread.
     Thread(const ThreadIdentity& identity, bool adopt);
+    // Joins the given group instead of the main thread's.
+    Thread(const ThreadIdentity& identity, const RCHandle<ThreadGroup>& group);
     ~Thread() override;
 
     void run() override;
@@ -55,7 +57,14 @@ public:
     // the calling thread's own stack is not written.
     std::string describe() const;
 
+    // The calling thread's identity: its id and a new real handle to it (the
+    // receiver closes it, or hands it to a Thread, which closes it).
+    static ThreadIdentity identityOfCallingThread();
+
 private:
+    void construct(const ThreadIdentity& identity);
+    void join(RCHandle<ThreadGroup> group);
+
     struct LocalValue {
         void* value;
         uint64_t count;
@@ -80,7 +89,8 @@ private:
 };
 
 // Allocates the thread-local slot and adopts the calling thread as the main
-// thread. Runs once; later calls do nothing.
+// thread. Runs once; later calls do nothing. A thread that has a Thread and
+// ends leaves its group and drops the slot's reference.
 void initializeThreads();
 
 // Windows-style priorities for the runtime's 1 to 10, and back.
