@@ -81,8 +81,11 @@ class Attribute:
             raise LintError(f"{where}: unknown keys {sorted(unknown)}")
         self.cls = cls
         self.name = spec.get("name")
-        if not isinstance(self.name, str) or not NAME_RE.match(self.name):
+        # A name may carry a prefix of its own; unprefixed names take the schema's.
+        prefix, _, local = self.name.rpartition(":") if isinstance(self.name, str) else ("", "", None)
+        if not isinstance(local, str) or not NAME_RE.match(local) or (prefix and not IDENT_RE.match(prefix)):
             raise LintError(f"{where}: attribute name missing or not a name: {self.name!r}")
+        self.local = local
         where = f"{where} ({self.name})"
         self.type = spec.get("type")
         if self.type not in VALUE_TYPES:
@@ -130,12 +133,12 @@ class Attribute:
             if start_kind == "enum":
                 if self.enum is None or self.start not in self.enum:
                     raise LintError(f"{where}: token start {self.start!r} is not in its enumeration")
-        self.qname = f"{cls.schema.prefix}:{self.name}"
-        self.member = mangle("m_" + self.name)
-        self.qn = mangle("qn_" + self.name)
+        self.qname = self.name if prefix else f"{cls.schema.prefix}:{self.name}"
+        self.member = mangle("m_" + local)
+        self.qn = mangle("qn_" + local)
 
     def constant_ident(self, value):
-        return mangle(f"en_{self.name}_{value}")
+        return mangle(f"en_{self.local}_{value}")
 
     def initializer(self):
         """The default member initializer that gives the starting value."""

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "schemas/parameters/vexar.h"
+#include "xml/inc/QV_XMLBasedObjectParser.h"
+#include "xml/inc/QV_XMLQNameUtil.h"
+
+namespace vexartest {
+
+typedef std::unique_ptr<QV_XMLBasedObject> Tree;
+
+inline Tree Parse(const std::string& bytes) {
+    return Tree(XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID()));
+}
+
+inline std::string Text(const QV_XMLBasedObject& root) { return XMLWriteToString(root, 0); }
+inline std::string Binary(const QV_XMLBasedObject& root, bool compressed) {
+    return XMLWriteToString(root, compressed ? QV_XMLWriteBinary | QV_XMLWriteCompressed : QV_XMLWriteBinary);
+}
+
+// The XML text the writer gives: the declaration, then one CRLF-ended line each.
+inline std::string Lines(std::initializer_list<const char*> lines) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+    for (const char* l : lines) out += std::string(l) + "\r\n";
+    return out;
+}
+
+// Parses XML text and writes it back as XML text; the binary forms must give
+// the same text again, and a tree read back from them must equal the first.
+inline std::string Rewrite(const std::string& input) {
+    Tree tree = Parse(input);
+    if (!tree) {
+        ADD_FAILURE() << "not parsed: " << input;
+        return std::string();
+    }
+    const std::string text = Text(*tree);
+    for (bool compressed : {false, true}) {
+        Tree back = Parse(Binary(*tree, compressed));
+        if (!back) {
+            ADD_FAILURE() << "binary form not parsed back";
+            continue;
+        }
+        EXPECT_EQ(Text(*back), text) << (compressed ? "compressed" : "plain") << " binary form";
+        EXPECT_TRUE(back->xboIsEqual(*tree) && tree->xboIsEqual(*back));
+    }
+    return text;
+}
+
+// True when xboValidate passes; a refusal must be the integer 0.
+inline bool Validates(const QV_XMLBasedObject& o) {
+    try {
+        o.xboValidate();
+        return true;
+    } catch (int code) {
+        EXPECT_EQ(code, 0);
+        return false;
+    }
+}
+
+template <class T>
+T* As(const Tree& tree) {
+    T* typed = dynamic_cast<T*>(tree.get());
+    EXPECT_NE(typed, nullptr) << "root is not of the expected class";
+    return typed;
+}
+
+inline std::vector<std::string> AttributeNames(const QV_XMLBasedObject& o) {
+    std::vector<QV_XMLQName> names;
+    o.xboGetAttributeNames(names);
+    std::vector<std::string> out;
+    for (const QV_XMLQName& n : names) out.push_back(QNameToString(n));
+    return out;
+}
+
+inline bool Equal(const std::string& a, const std::string& b) {
+    Tree x = Parse(a), y = Parse(b);
+    EXPECT_TRUE(x && y);
+    return x && y && x->xboIsEqual(*y);
+}
+
+}  // namespace vexartest
