@@ -17,8 +17,12 @@ public:
     bool Reserve(uint32_t n);
     void Free();
 
-    // Hands over a new array of the given capacity (owned from now on).
+    // Hands over an array from Allocate of the given capacity (owned from now on).
     void Adopt(uint8_t* array, uint32_t used, uint32_t capacity);
+
+    // Memory for Adopt; null when refused.
+    static uint8_t* Allocate(uint64_t n);
+    static void Release(uint8_t* array);
 
     uint8_t* data = nullptr;
     uint32_t used = 0;

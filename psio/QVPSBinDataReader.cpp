@@ -1,0 +1,467 @@
+#include "psio/QVPSBinDataReader.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "psutil/QVPSException.h"
+#include "psutil/QVPSUTF8.h"
+#include "util/Exceptions.h"
+#include "util/NumberText.h"
+#include "util/Tracer.h"
+
+namespace {
+
+const uint32_t kNoWidth = 0xFFFFFFFFu;
+
+[[noreturn]] void OutOfData(const char* trace, const char16_t* where) {
+    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, trace);
+    throw QVPSException(2, where, u"");
+}
+
+[[noreturn]] void CountsDisagree() {
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSUTF8::FromUTF8; RangeCheck");
+    throw QVPSException(4, u"QVPSUTF8::FromUTF8", u"");
+}
+
+// The C library's atoi, without its undefined overflow: leading blanks, an
+// optional sign, decimal digits up to the first other character; values
+// beyond the 32-bit range stop at its ends.
+int32_t TextToLong(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (v <= 0x80000000LL) v = v * 10 + (text[i] - '0');
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+QVPSBinDataReader::QVPSBinDataReader(QVPS_InputStream& stream) : block(stream, true), scratch(8192) {
+    cursor = block.data;
+    available = block.length;
+}
+
+QVPSBinDataReader::~QVPSBinDataReader() { delete atomNumbers; }
+
+void QVPSBinDataReader::NextWindow() {
+    block.Advance(block.length, true);
+    cursor = block.data;
+    available = block.length;
+}
+
+void QVPSBinDataReader::EndOfData(ByteRead which) {
+    switch (which) {
+        case kReadUChar:
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader::ReadUChar: Unexpected EOF");
+            throw QVS::Exception(u"QVPSBinDataReader::ReadUChar: Unexpected EOF");
+        case kReadSChar:
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader::ReadSChar: Unexpected EOF");
+            throw QVS::Exception(u"QVPSBinDataReader::ReadSChar: Unexpected EOF");
+        default:
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader::PeekUChar: Unexpected EOF");
+            throw QVS::Exception(u"QVPSBinDataReader::PeekUChar: Unexpected EOF");
+    }
+}
+
+void QVPSBinDataReader::TypeError(const char* operation, const char16_t* where) {
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::" << operation << "; TypeCheck");
+    throw QVPSException(1, where, u"");
+}
+
+template <class T>
+T QVPSBinDataReader::ReadFixed() {
+    uint8_t bytes[sizeof(T)];
+    if (available >= sizeof(T)) {
+        std::memcpy(bytes, cursor, sizeof(T));
+        Consume(sizeof(T));
+    } else {
+        ReadBytes(bytes, sizeof(T));
+    }
+    uint64_t v = 0;
+    for (uint32_t i = 0; i < sizeof(T); ++i) v |= uint64_t(bytes[i]) << (8 * i);
+    return static_cast<T>(v);
+}
+
+uint16_t QVPSBinDataReader::ReadUShort() { return ReadFixed<uint16_t>(); }
+
+uint32_t QVPSBinDataReader::ReadULong() { return ReadFixed<uint32_t>(); }
+
+float QVPSBinDataReader::ReadFloat() {
+    uint32_t bits = ReadFixed<uint32_t>();
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+double QVPSBinDataReader::ReadDouble() {
+    uint64_t bits = ReadFixed<uint64_t>();
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+
+void QVPSBinDataReader::ReadBytes(void* destination, uint32_t n) {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    while (n > 0) {
+        if (available == 0) {
+            OutOfData("QVPSBinDataReader::ReadBytes; Out of data", u"QVPSBinDataReader::ReadBytes; Out of data");
+        }
+        uint32_t c = n < available ? n : available;
+        std::memcpy(out, cursor, c);
+        out += c;
+        n -= c;
+        Consume(c);
+    }
+}
+
+void QVPSBinDataReader::SkipBytes(uint32_t n) {
+    while (n > 0) {
+        if (available == 0) {
+            OutOfData("QVPSBinDataReader::SkipBytes; Out of data", u"QVPSBinDataReader::SkipBytes; Out of data");
+        }
+        uint32_t c = n < available ? n : available;
+        n -= c;
+        Consume(c);
+    }
+}
+
+void QVPSBinDataReader::ReadAppend(std::string& out, uint32_t n) {
+    while (n > 0) {
+        if (available == 0) {
+            OutOfData("QVPSBinDataReader::ReadBytes; Out of data", u"QVPSBinDataReader::ReadBytes; Out of data");
+        }
+        uint32_t c = n < available ? n : available;
+        out.append(reinterpret_cast<const char*>(cursor), c);
+        n -= c;
+        Consume(c);
+    }
+}
+
+uint32_t QVPSBinDataReader::ReadLength(uint8_t tag) {
+    switch (QVPSBinDataIO::WidthOf(tag)) {
+        case 0: return 0;
+        case 1: return ReadUChar();
+        case 2: return ReadUShort();
+        case 4: return ReadULong();
+        default:
+            QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::ReadLength");
+            throw 0;
+    }
+}
+
+// Reads the fields of a Unicode string up to its text bytes, which it leaves
+// in scratch. The counts come from outside: the total must cover the count
+// field and the text is read in pieces no larger than the data delivered.
+void QVPSBinDataReader::ReadUnicodeBytes(uint8_t tag, uint32_t& units, uint32_t& byteCount) {
+    uint32_t total = ReadLength(tag);
+    scratch.used = 0;
+    if (total == 0) {
+        units = 0;
+        byteCount = 0;
+        return;
+    }
+    uint32_t width = QVPSBinDataIO::WidthOf(tag);
+    units = ReadLength(tag);
+    if (total < width) CountsDisagree();
+    uint32_t n = total - width;
+    uint32_t got = 0;
+    while (got < n) {
+        if (available == 0) {
+            OutOfData("QVPSBinDataReader::ReadBytes; Out of data", u"QVPSBinDataReader::ReadBytes; Out of data");
+        }
+        uint32_t c = n - got < available ? n - got : available;
+        if (got + c > scratch.capacity) {
+            uint64_t doubled = uint64_t(scratch.capacity) * 2;
+            uint64_t want = doubled > got + c ? doubled : got + c;
+            if (want > n) want = n;
+            uint8_t* grown = QVPSScratchBuffer::Allocate(want);
+            if (grown == nullptr) throw std::bad_alloc();
+            if (got > 0) std::memcpy(grown, scratch.data, got);
+            scratch.Adopt(grown, got, static_cast<uint32_t>(want));
+        }
+        std::memcpy(scratch.data + got, cursor, c);
+        got += c;
+        Consume(c);
+    }
+    scratch.used = n;
+    byteCount = n;
+    // Every unit takes at least one byte.
+    if (units > n) CountsDisagree();
+}
+
+uint32_t QVPSBinDataReader::ReadUnicodeString(uint8_t tag, std::u16string& out) {
+    uint32_t units;
+    uint32_t byteCount;
+    ReadUnicodeBytes(tag, units, byteCount);
+    out.resize(units);
+    if (units == 0 && byteCount == 0) return 0;
+    QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(scratch.data), byteCount, units == 0 ? nullptr : &out[0],
+                       units);
+    return units;
+}
+
+void QVPSBinDataReader::ReadUnicodeStringUTF8(uint8_t tag, std::string& out, uint32_t& units) {
+    uint32_t byteCount;
+    ReadUnicodeBytes(tag, units, byteCount);
+    out.assign(reinterpret_cast<const char*>(scratch.data), byteCount);
+}
+
+std::string QVPSBinDataReader::ReadTextValue(uint8_t tag, const char* operation, const char16_t* where) {
+    std::string text;
+    uint32_t units;
+    ReadUnicodeStringUTF8(tag, text, units);
+    if (text.empty()) TypeError(operation, where);
+    return text;
+}
+
+void QVPSBinDataReader::GetBoolean(bool& out) {
+    uint8_t tag = ReadUChar();
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kBoolean:
+            out = ReadUChar() != 0;
+            return;
+        case QVPSBinDataIO::kUnicodeString: {
+            std::string text = ReadTextValue(tag, "GetBoolean", u"QVPSBinDataReader::GetBoolean");
+            if (text == "true") {
+                out = true;
+            } else if (text == "false") {
+                out = false;
+            } else {
+                TypeError("GetBoolean", u"QVPSBinDataReader::GetBoolean");
+            }
+            return;
+        }
+        default:
+            TypeError("GetBoolean", u"QVPSBinDataReader::GetBoolean");
+    }
+}
+
+void QVPSBinDataReader::GetSignedLong(int32_t& out) {
+    uint8_t tag = ReadUChar();
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kSignedLong:
+            switch (QVPSBinDataIO::WidthOf(tag)) {
+                case 0: out = 0; return;
+                case 1: out = static_cast<int8_t>(ReadUChar()); return;
+                case 2: out = static_cast<int16_t>(ReadUShort()); return;
+                case 4: out = static_cast<int32_t>(ReadULong()); return;
+                default: TypeError("GetSignedLong", u"QVPSBinDataReader::GetSignedLong");
+            }
+        case QVPSBinDataIO::kUnicodeString:
+            out = TextToLong(ReadTextValue(tag, "GetSignedLong", u"QVPSBinDataReader::GetSignedLong"));
+            return;
+        default:
+            TypeError("GetSignedLong", u"QVPSBinDataReader::GetSignedLong");
+    }
+}
+
+void QVPSBinDataReader::GetUnsignedLong(uint32_t& out) {
+    uint8_t tag = ReadUChar();
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kUnsignedLong:
+            switch (QVPSBinDataIO::WidthOf(tag)) {
+                case 0: out = 0; return;
+                case 1: out = ReadUChar(); return;
+                case 2: out = ReadUShort(); return;
+                case 4: out = ReadULong(); return;
+                default: TypeError("GetUnsignedLong", u"QVPSBinDataReader::GetUnsignedLong");
+            }
+        case QVPSBinDataIO::kUnicodeString:
+            out = static_cast<uint32_t>(
+                TextToLong(ReadTextValue(tag, "GetUnsignedLong", u"QVPSBinDataReader::GetUnsignedLong")));
+            return;
+        default:
+            TypeError("GetUnsignedLong", u"QVPSBinDataReader::GetUnsignedLong");
+    }
+}
+
+void QVPSBinDataReader::GetDouble(double& out) {
+    uint8_t tag = ReadUChar();
+    uint32_t width = QVPSBinDataIO::WidthOf(tag);
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kSignedLong:
+            switch (width) {
+                case 0: out = 0.0; return;
+                case 1: out = static_cast<int8_t>(ReadUChar()); return;
+                case 2: out = static_cast<int16_t>(ReadUShort()); return;
+                case 4: out = static_cast<int32_t>(ReadULong()); return;
+                default: TypeError("GetDouble", u"QVPSBinDataReader::GetDouble");
+            }
+        case QVPSBinDataIO::kReal:
+            switch (width) {
+                case 0: out = 0.0; return;
+                case 4: out = ReadFloat(); return;
+                case 8: out = ReadDouble(); return;
+                default: TypeError("GetDouble", u"QVPSBinDataReader::GetDouble");
+            }
+        case QVPSBinDataIO::kUnicodeString: {
+            std::string text = ReadTextValue(tag, "GetDouble", u"QVPSBinDataReader::GetDouble");
+            out = QVS::parseDouble(text.c_str());
+            return;
+        }
+        default:
+            TypeError("GetDouble", u"QVPSBinDataReader::GetDouble");
+    }
+}
+
+void QVPSBinDataReader::GetDate(uint32_t& value, std::u16string& text) {
+    uint8_t tag = ReadUChar();
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kDate: value = ReadULong(); return;
+        case QVPSBinDataIO::kUnicodeString: ReadUnicodeString(tag, text); return;
+        default: TypeError("GetDate", u"QVPSBinDataReader::GetDate");
+    }
+}
+
+void QVPSBinDataReader::GetDateTime(uint32_t& value, std::u16string& text) {
+    uint8_t tag = ReadUChar();
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kDateTime: value = ReadULong(); return;
+        case QVPSBinDataIO::kUnicodeString: ReadUnicodeString(tag, text); return;
+        default: TypeError("GetDateTime", u"QVPSBinDataReader::GetDateTime");
+    }
+}
+
+void QVPSBinDataReader::GetASCIIString(std::string& out) {
+    uint8_t tag = ReadUChar();
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kASCIIString: {
+            uint32_t n = ReadLength(tag);
+            if (n == 0) return;
+            out.clear();
+            ReadAppend(out, n);
+            return;
+        }
+        case QVPSBinDataIO::kUnicodeString: {
+            uint32_t units;
+            ReadUnicodeStringUTF8(tag, out, units);
+            return;
+        }
+        default:
+            TypeError("GetASCIIString", u"QVPSBinDataReader::GetASCIIString");
+    }
+}
+
+void QVPSBinDataReader::GetBinaryString(std::string& out) {
+    uint8_t tag = ReadUChar();
+    if (QVPSBinDataIO::TypeOf(tag) != QVPSBinDataIO::kBinaryString) {
+        TypeError("GetBinaryString", u"QVPSBinDataReader::GetBinaryString");
+    }
+    uint32_t n = ReadLength(tag);
+    if (n == 0) return;
+    out.clear();
+    ReadAppend(out, n);
+}
+
+void QVPSBinDataReader::GetUnicodeString(std::u16string& out) {
+    uint8_t tag = ReadUChar();
+    if (QVPSBinDataIO::TypeOf(tag) != QVPSBinDataIO::kUnicodeString) {
+        TypeError("GetUnicodeString", u"QVPSBinDataReader::GetUnicodeString");
+    }
+    ReadUnicodeString(tag, out);
+}
+
+void QVPSBinDataReader::GetAtom(QVPSAtomRef& out, QVPSAtomMgr& manager) {
+    if (atomNumbers == nullptr) atomNumbers = new QVPSHashSet<QVPSNumberAtom, QVPSNumberAtomTraits>(20);
+    uint8_t tag = ReadUChar();
+    switch (QVPSBinDataIO::TypeOf(tag)) {
+        case QVPSBinDataIO::kAtom: {
+            uint32_t n = ReadLength(tag);
+            if (n == 0) {
+                out = QVPSAtomRef();
+                return;
+            }
+            QVPSAtomRef atom;
+            if (n <= 256) {
+                char name[256];
+                ReadBytes(name, n);
+                atom = manager.FromString(name, n);
+            } else {
+                std::string name;
+                ReadAppend(name, n);
+                atom = manager.FromString(name.data(), n);
+            }
+            if (!atomNumbers->Set(atomNumbers->GetCount(), atom)) {
+                throw QVPSException(0, u"QVPSBinDataReader::GetAtom", u"");
+            }
+            out = atom;
+            return;
+        }
+        case QVPSBinDataIO::kAtomRef: {
+            uint32_t k = ReadLength(tag);
+            const QVPSNumberAtom* entry = atomNumbers->Find(k);
+            if (entry == nullptr) {
+                QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::GetAtom; TypeCheck");
+                throw QVPSException(3, u"QVPSBinDataReader::GetAtom", u"");
+            }
+            out = entry->atom;
+            return;
+        }
+        case QVPSBinDataIO::kUnicodeString: {
+            std::u16string text;
+            ReadUnicodeString(tag, text);
+            out = manager.FromWideString(text);
+            return;
+        }
+        default:
+            TypeError("GetAtom", u"QVPSBinDataReader::GetAtom");
+    }
+}
+
+void QVPSBinDataReader::GetDoubleArray2(std::vector<double>& out) {
+    uint8_t tag = ReadUChar();
+    uint32_t n = ReadLength(tag);
+    if (QVPSBinDataIO::TypeOf(tag) != QVPSBinDataIO::kRealList) {
+        TypeError("GetDoubleArray2", u"QVPSBinDataReader::GetDoubleArray2");
+    }
+    // The count is not trusted for sizing: each value takes at least a byte,
+    // so the array grows only with values actually read.
+    out.clear();
+    out.reserve(n < 1024 ? n : 1024);
+    for (uint32_t i = 0; i < n; ++i) {
+        double v;
+        GetDouble(v);
+        out.push_back(v);
+    }
+}
+
+void QVPSBinDataReader::GetDoubleArray1(double* out, uint32_t expected) {
+    uint8_t tag = ReadUChar();
+    uint32_t n = ReadLength(tag);
+    if (QVPSBinDataIO::TypeOf(tag) != QVPSBinDataIO::kRealList) {
+        TypeError("GetDoubleArray1", u"QVPSBinDataReader::GetDoubleArray1");
+    }
+    if (n != expected) {
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::GetDoubleArray1; RangeCheckError");
+        throw QVPSException(4, u"QVPSBinDataReader::GetDoubleArray1", u"");
+    }
+    for (uint32_t i = 0; i < expected; ++i) GetDouble(out[i]);
+}
+
+void QVPSBinDataReader::SkipUnknown() {
+    // Lists may nest; counting the values still to skip instead of recursing
+    // keeps hostile nesting from exhausting the stack.
+    uint64_t pending = 1;
+    while (pending > 0) {
+        --pending;
+        uint8_t tag = ReadUChar();
+        uint8_t type = QVPSBinDataIO::TypeOf(tag);
+        if (type == QVPSBinDataIO::kRealList) {
+            pending += ReadLength(tag);
+        } else if (type < 0x10) {
+            uint32_t width = QVPSBinDataIO::WidthOf(tag);
+            if (width == kNoWidth) ReadLength(tag);  // throws as for any bad width
+            SkipBytes(width);
+        } else {
+            SkipBytes(ReadLength(tag));
+        }
+    }
+}

@@ -1,0 +1,136 @@
+#include "psio/QVPS_UTF8OutputWriter.h"
+
+namespace {
+
+const uint32_t kChunk = 512;  // units encoded per stream write
+
+inline uint32_t PutScalar(uint32_t v, uint8_t* out) {
+    if (v >= 0x0001 && v <= 0x007F) {
+        out[0] = static_cast<uint8_t>(v);
+        return 1;
+    }
+    if (v <= 0x07FF) {  // U+0000 too: C0 80 keeps zero bytes out of the text
+        out[0] = static_cast<uint8_t>(0xC0 | ((v >> 6) & 0x1F));
+        out[1] = static_cast<uint8_t>(0x80 | (v & 0x3F));
+        return 2;
+    }
+    if (v <= 0xFFFF) {
+        out[0] = static_cast<uint8_t>(0xE0 | ((v >> 12) & 0x0F));
+        out[1] = static_cast<uint8_t>(0x80 | ((v >> 6) & 0x3F));
+        out[2] = static_cast<uint8_t>(0x80 | (v & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<uint8_t>(0xF0 | ((v >> 18) & 0x07));
+    out[1] = static_cast<uint8_t>(0x80 | ((v >> 12) & 0x3F));
+    out[2] = static_cast<uint8_t>(0x80 | ((v >> 6) & 0x3F));
+    out[3] = static_cast<uint8_t>(0x80 | (v & 0x3F));
+    return 4;
+}
+
+const uint32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+QVPS_UTF8OutputWriter::QVPS_UTF8OutputWriter(QVPS_OutputStream* stream, bool ownsStream)
+    : QVPS_OutputWriter(stream, ownsStream) {}
+
+QVPS_UTF8OutputWriter::~QVPS_UTF8OutputWriter() {
+    try {
+        uint8_t out[4];
+        uint32_t n = FlushPending(out);
+        if (n > 0 && stream != nullptr) stream->Write(out, n);
+    } catch (...) {
+        // See QVPS_OutputWriter: destructors never throw.
+    }
+}
+
+uint32_t QVPS_UTF8OutputWriter::FlushPending(uint8_t* out) {
+    if (pendingHigh == 0) return 0;
+    pendingHigh = 0;
+    return PutScalar(kReplacement, out);
+}
+
+// Other parsers read this text back, so surrogates are paired into one
+// four-byte sequence and a lone one becomes U+FFFD instead of an ill-formed
+// three-byte encoding of a surrogate.
+uint32_t QVPS_UTF8OutputWriter::Encode(const char16_t* units, uint32_t n, uint8_t* out) {
+    uint8_t* p = out;
+    for (uint32_t i = 0; i < n; ++i) {
+        char16_t u = units[i];
+        if (pendingHigh != 0) {
+            if (u >= 0xDC00 && u <= 0xDFFF) {
+                uint32_t v = 0x10000 + ((uint32_t(pendingHigh) - 0xD800) << 10) + (uint32_t(u) - 0xDC00);
+                pendingHigh = 0;
+                p += PutScalar(v, p);
+                continue;
+            }
+            p += FlushPending(p);
+        }
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            pendingHigh = u;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            p += PutScalar(kReplacement, p);
+        } else {
+            p += PutScalar(u, p);
+        }
+    }
+    return static_cast<uint32_t>(p - out);
+}
+
+void QVPS_UTF8OutputWriter::PutUnicodeChar(char16_t unit) {
+    uint8_t out[8];
+    uint32_t n = Encode(&unit, 1, out);
+    for (uint32_t i = 0; i < n; ++i) stream->PutByte(out[i]);
+}
+
+void QVPS_UTF8OutputWriter::PutChar(char c) {
+    // 8-bit characters are Latin-1, whatever the signedness of char.
+    PutUnicodeChar(static_cast<char16_t>(static_cast<unsigned char>(c)));
+}
+
+uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t n) {
+    uint8_t out[kChunk * 3 + 8];
+    for (uint32_t done = 0; done < n;) {
+        uint32_t c = n - done < kChunk ? n - done : kChunk;
+        uint32_t bytes = Encode(units + done, c, out);
+        if (bytes > 0) stream->Write(out, bytes);
+        done += c;
+    }
+    return n;
+}
+
+uint32_t QVPS_UTF8OutputWriter::PutChars(const char* chars, uint32_t n) {
+    char16_t units[kChunk];
+    for (uint32_t done = 0; done < n;) {
+        uint32_t c = n - done < kChunk ? n - done : kChunk;
+        for (uint32_t i = 0; i < c; ++i) units[i] = static_cast<unsigned char>(chars[done + i]);
+        PutUnicodeChars(units, c);
+        done += c;
+    }
+    return n;
+}
+
+// A raw byte ends any surrogate pair in progress.
+void QVPS_UTF8OutputWriter::PutByte(uint8_t byte) {
+    uint8_t out[4];
+    uint32_t n = FlushPending(out);
+    if (n > 0) stream->Write(out, n);
+    stream->PutByte(byte);
+}
+
+uint32_t QVPS_UTF8OutputWriter::PutBytes(const void* bytes, uint32_t n) {
+    uint8_t out[4];
+    uint32_t k = FlushPending(out);
+    if (k > 0) stream->Write(out, k);
+    stream->Write(bytes, n);
+    return n;
+}
+
+void QVPS_UTF8OutputWriter::Flush() {
+    uint8_t out[4];
+    uint32_t n = FlushPending(out);
+    if (n > 0) stream->Write(out, n);
+    stream->Flush();
+}
+
+const char* QVPS_UTF8OutputWriter::EncodingName() { return "UTF-8"; }

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "psio/QVPS_StringOutputStream.h"
+#include "psio/QVPS_UTF8OutputWriter.h"
+#include "psutil/QVPSException.h"
+#include "TestUtil.h"
+
+namespace {
+
+TEST(OutputStreamTest, StringStreamGrowsByStepOrShortfall) {
+    QVPS_StringOutputStream s(4, 4);
+    EXPECT_EQ(10u, s.Write("0123456789", 10));
+    EXPECT_EQ(10u, s.Capacity());
+    s.PutByte('x');
+    EXPECT_EQ(14u, s.Capacity());
+    EXPECT_EQ("0123456789x", s.Str());
+    EXPECT_EQ(11u, s.CurPos());
+}
+
+TEST(OutputStreamTest, StringStreamWithoutStep) {
+    QVPS_StringOutputStream s(1, 0);
+    s.PutByte('a');
+    try {
+        s.PutByte('b');
+        FAIL();
+    } catch (const QVPSException& e) {
+        EXPECT_EQ(4, e.getCode());
+        EXPECT_EQ(u"can not increment buffer", e.getMessage());
+        EXPECT_EQ(std::u16string(u"QVPS_StringOutputStream::Write"), e.GetWhere());
+    }
+    EXPECT_EQ(5u, s.Write("bcdef", 5));
+    EXPECT_EQ("abcdef", s.Str());
+}
+
+TEST(OutputStreamTest, SeekBeyondTheBufferNeverWritesOutsideIt) {
+    QVPS_StringOutputStream s(4, 4);
+    s.Write("ab", 2);
+    s.SeekEnd(10);  // position 14, capacity 4
+    s.PutByte('z');
+    EXPECT_EQ(15u, s.Used());
+    EXPECT_GE(s.Capacity(), 15u);
+    std::string all = s.Str();
+    EXPECT_EQ(std::string("ab") + std::string(12, '\0') + "z", all);
+    s.SeekBegin(1);
+    s.Write("Q", 1);
+    EXPECT_EQ("aQ", s.Str());
+}
+
+TEST(OutputStreamTest, BufferedStreamPassesBlocks) {
+    RecordingOutputStream four(4);
+    for (char c : std::string("abcd")) four.PutByte(c);
+    ASSERT_EQ(1u, four.blocks.size());
+    EXPECT_EQ("abc", four.blocks[0]);
+    four.Flush();
+    EXPECT_EQ("d", four.blocks[1]);
+    four.Write("wxyz", 4);  // a full-size write goes straight through
+    EXPECT_EQ("wxyz", four.blocks[2]);
+    four.Write("ab", 2);
+    four.Write("cd", 2);  // would fill the buffer: pending bytes go first
+    EXPECT_EQ("ab", four.blocks[3]);
+    four.Flush();
+    EXPECT_EQ("cd", four.blocks[4]);
+    four.Flush();
+    EXPECT_EQ(5u, four.blocks.size());
+    EXPECT_EQ(4u, four.BufferSize());
+    EXPECT_THROW(four.CurPos(), QVPSException);
+}
+
+std::string Utf8Of(void (*fill)(QVPS_OutputWriter&)) {
+    QVPS_StringOutputStream out(4, 4);
+    {
+        QVPS_UTF8OutputWriter w(&out, false);
+        fill(w);
+        w.Flush();
+    }
+    return out.Str();
+}
+
+TEST(OutputStreamTest, UTF8WriterWritesStandardUTF8) {
+    struct Case {
+        std::u16string units;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {std::u16string(1, u'\0'), Bytes({0xC0, 0x80})},
+        {u"A\u00E9", Bytes({0x41, 0xC3, 0xA9})},
+        {u"\u20AC", Bytes({0xE2, 0x82, 0xAC})},
+        {u"\U0001F600", Bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {std::u16string(1, char16_t(0xD83D)) + u"x", Bytes({0xEF, 0xBF, 0xBD, 0x78})},  // lone high
+        {std::u16string(1, char16_t(0xDE00)), Bytes({0xEF, 0xBF, 0xBD})},               // lone low
+        {std::u16string(1, char16_t(0xD83D)), Bytes({0xEF, 0xBF, 0xBD})},               // high at the end
+        {std::u16string(2, char16_t(0xD83D)) + char16_t(0xDE00), Bytes({0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80})},
+    };
+    for (const Case& c : cases) {
+        QVPS_StringOutputStream bulk(4, 4), single(4, 4);
+        {
+            QVPS_UTF8OutputWriter a(&bulk, false), b(&single, false);
+            EXPECT_EQ(c.units.size(), a.PutUnicodeChars(c.units.data(), uint32_t(c.units.size())));
+            for (char16_t u : c.units) b.PutUnicodeChar(u);
+            a.Flush();
+        }  // b flushes in its destructor
+        EXPECT_EQ(Hex(c.bytes), Hex(bulk.Str()));
+        EXPECT_EQ(Hex(c.bytes), Hex(single.Str()));
+    }
+}
+
+TEST(OutputStreamTest, UTF8WriterTakesBytesAsLatin1AndRawBytesUnencoded) {
+    EXPECT_EQ(Bytes({0xC3, 0xA9}), Utf8Of([](QVPS_OutputWriter& w) { w.PutChar('\xE9'); }));
+    EXPECT_EQ(Bytes({0x61, 0xC3, 0xBF}), Utf8Of([](QVPS_OutputWriter& w) { w.PutChars("a\xFF", 2); }));
+    EXPECT_EQ(Bytes({0xE9, 0xFF, 0x00}), Utf8Of([](QVPS_OutputWriter& w) {
+                  w.PutByte(0xE9);
+                  w.PutBytes("\xFF\0", 2);
+              }));
+    QVPS_StringOutputStream out(4, 4);
+    QVPS_UTF8OutputWriter w(&out, false);
+    EXPECT_STREQ("UTF-8", w.EncodingName());
+}
+
+TEST(OutputStreamTest, WriterOwningItsStreamDeletesIt) {
+    // Leak checkers see the difference; here it must simply not crash.
+    QVPS_UTF8OutputWriter* w = new QVPS_UTF8OutputWriter(new QVPS_StringOutputStream(4, 4), true);
+    w->PutChars("abc", 3);
+    delete w;
+}
+
+}  // namespace
