@@ -16,6 +16,7 @@
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLWriter.h"
+#include "xml/inc/XMLPD_URI.h"
 
 namespace {
 
@@ -33,6 +34,15 @@ bool checkHeader(QVPS_InputBlock& block, std::string_view magic)
         throw QVS::Exception(u"QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion");
     }
     return matched;
+}
+
+// The prefix "xml" is bound by definition (xml:lang, xml:space); documents
+// use it without declaring it.
+void bindXmlPrefix(QV_XMLDocNameSpaceMgr& prefixTable)
+{
+    static const XMLPD_URI uri(u"http://www.w3.org/XML/1998/namespace");
+    static const QVPSAtom* prefix = AtomFromString("xml");
+    prefixTable.addNameSpace(prefix, uri);
 }
 
 Form detectForm(QVPS_InputStream& stream)
@@ -61,6 +71,7 @@ QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XM
     std::unique_ptr<QV_XMLBasedObject> root;
     {
         QV_XMLDocNameSpaceMgr prefixTable;
+        bindXmlPrefix(prefixTable);
         if (form == Form::Compressed) {
             QVPS_Flate_DecodeFilter filter(&stream, false, 8192);
             root.reset(QV_QuorinParser::ParseQuorin(filter, prefixTable));

@@ -82,6 +82,8 @@ void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
         if (!declarable(ns))
             continue;
         const std::string& prefix = ns->getPrefix()->GetName();
+        if (prefix == "xml")
+            continue;   // bound by definition; XML forbids declaring it otherwise
         out.PutBytes(" xmlns:", 7);
         out.PutBytes(prefix.data(), static_cast<uint32_t>(prefix.size()));
         out.PutBytes("=\"", 2);

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "XMLTestSupport.h"
+#include "psio/QVPS_StringInputStream.h"
+#include "psutil/QVPSException.h"
+#include "xml/inc/QV_QuorinParser.h"
+#include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/XMLPD_Date.h"
+
+using namespace xmltest;
+
+namespace {
+
+std::string UStr(const std::string& s)
+{
+    return Bytes({0x33, static_cast<int>(s.size() + 1), static_cast<int>(s.size())}) + s;
+}
+
+std::string Atom(const std::string& s)
+{
+    return Bytes({0x32, static_cast<int>(s.size())}) + s;
+}
+
+// Start record of an unprefixed name, written in full.
+std::string Start(const std::string& local)
+{
+    return Bytes({0x01, 0x12}) + Atom(local);
+}
+
+const std::string kEnd = Bytes({0x02});
+
+std::string Nested(unsigned depth)
+{
+    std::string body;
+    for (unsigned i = 0; i < depth; ++i)
+        body += i == 0 ? Start("e") : Bytes({0x01, 0x12, 0x07});   // "e" is atom 0
+    for (unsigned i = 0; i < depth; ++i)
+        body += kEnd;
+    return body;
+}
+
+}  // namespace
+
+TEST(QuorinParser, ReadsElementsTextAndADefaultDeclaration)
+{
+    const QV_XMLNameSpace* ns = NameSpace("qp", "http://example.com/qp");
+    std::string body = Bytes({0x04, 0x12}) + Atom("xmlns") + UStr("http://example.com/qp") + Start("r") +
+                       Bytes({0x05}) + UStr("early") + Start("c") + kEnd + Bytes({0x05}) + UStr("late") + kEnd;
+    auto root = Parse(kPlainHeader + body);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getNameSpace(), ns);
+    EXPECT_EQ(Local(*root), "r");
+    EXPECT_EQ(Text(*root), "late");   // a text record replaces earlier text
+    ASSERT_EQ(root->xboGetChildCount(), 1u);
+    EXPECT_EQ(root->xboGetChild(0)->getNameSpace(), ns);
+}
+
+TEST(QuorinParser, MalformedRecordsGiveNull)
+{
+    struct Case {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"empty body", ""},
+        {"stray attribute after end", Start("r") + kEnd + Bytes({0x03, 0x12}) + Atom("a") + UStr("b")},
+        {"end without element", kEnd},
+        {"text before the root", Bytes({0x05}) + UStr("t") + Start("r") + kEnd},
+        {"text after the root", Start("r") + kEnd + Bytes({0x05}) + UStr("t")},
+        {"second top-level element", Start("r") + kEnd + Start("s") + kEnd},
+        {"root left open", Start("r") + Start("c") + kEnd},
+        {"unknown record tag", Start("r") + Bytes({0x09}) + kEnd},
+        {"element name that is not a name", Start("x><y") + kEnd},
+        {"element prefix that is not a name", Bytes({0x01}) + Atom("a b") + Atom("r") + kEnd},
+        {"bad prefix in a declaration",
+         Bytes({0x04}) + Atom("xmlns") + Atom("p\"q") + UStr("http://example.com/x") + Start("r") + kEnd},
+    };
+    QVS::initialize();
+    systemTracer().flags = QVS::TRACE_STRUCTURE;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        systemTracer().texts.clear();
+        EXPECT_FALSE(Parse(kPlainHeader + c.body));
+        if (!c.body.empty()) {
+            EXPECT_TRUE(traced("QV_QuorinParser::ParseQuorin: Incorrect xmlTag"));
+        }
+        EXPECT_TRUE(traced("XMLParseFromInputStream (BIN) Null Object Expected: XMLBasedObject"));
+    }
+    systemTracer().flags = 0;
+}
+
+TEST(QuorinParser, TruncatedRecordsThrow)
+{
+    for (const std::string& body : {Bytes({0x01}), Bytes({0x01, 0x12, 0x32, 0x05, 0x72}),
+                                    Start("r") + Bytes({0x05, 0x33, 0x10, 0x08, 0x61})}) {
+        EXPECT_ANY_THROW(Parse(kPlainHeader + body));
+    }
+}
+
+TEST(QuorinParser, NestingIsCappedAtTheLimit)
+{
+    auto deepest = Parse(kPlainHeader + Nested(QV_XMLMaxDepth));
+    ASSERT_TRUE(deepest);
+    EXPECT_FALSE(Parse(kPlainHeader + Nested(QV_XMLMaxDepth + 1)));
+}
+
+TEST(QuorinParser, GetXMLStringConvertsEveryTextType)
+{
+    double tenth = 0.1;
+    std::string tenthBytes(reinterpret_cast<const char*>(&tenth), 8);
+    struct Case {
+        std::string value;
+        std::u16string text;
+    } cases[] = {
+        {Bytes({0x62, 0xFF, 0xFF, 0xFF, 0xFF}), u"4294967295"},
+        {Bytes({0x20, 0x02, 0x23, 0x01, 0x64, 0x00, 0x00, 0x20, 0x40}), u"1 2.5"},
+        {Bytes({0x00}), u""},
+        {Bytes({0x21, 0x01}), u"true"},
+        {Bytes({0x21, 0x00}), u"false"},
+        {Bytes({0x23, 0xFF}), u"-1"},
+        {Bytes({0x84}) + tenthBytes, u"0.1"},
+        {Bytes({0x30, 0x02, 0x61, 0x62}), u"ab"},
+        {Bytes({0x31, 0x03, 0x01, 0x02, 0x03}), u"3 AQID"},
+        {UStr("b"), u"b"},
+        {Bytes({0x32, 0x02, 0xC3, 0xA9}), u"\u00e9"},
+        {Bytes({0x65, 0xD0, 0x80, 0x25, 0x00}), U(XMLPD_Date::FormatText(0x2580D0))},
+    };
+    QVS::initialize();
+    for (const Case& c : cases) {
+        QVPS_StringInputStream stream(c.value.data(), static_cast<uint32_t>(c.value.size()), false);
+        QV_XMLDocNameSpaceMgr table;
+        QV_QuorinParser parser(stream, table);
+        std::u16string out = u"old";
+        EXPECT_TRUE(parser.GetXMLString(out));
+        EXPECT_EQ(out, c.text);
+        EXPECT_EQ(parser.Available(), 0u);
+    }
+}
+
+TEST(QuorinParser, GetXMLStringSkipsATypeWithoutText)
+{
+    std::string data = Bytes({0x34, 0x02, 0xAA, 0xBB}) + UStr("next");
+    QVPS_StringInputStream stream(data.data(), static_cast<uint32_t>(data.size()), false);
+    QV_XMLDocNameSpaceMgr table;
+    QV_QuorinParser parser(stream, table);
+    std::u16string out = u"kept";
+    EXPECT_FALSE(parser.GetXMLString(out));
+    EXPECT_EQ(out, u"kept");
+    EXPECT_TRUE(parser.GetXMLString(out));
+    EXPECT_EQ(out, u"next");
+}

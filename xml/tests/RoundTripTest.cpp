@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "XMLTestSupport.h"
+
+using namespace xmltest;
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Write(const QV_XMLBasedObject& root, int flags)
+{
+    return XMLWriteToString(root, flags);
+}
+
+// text -> compressed -> text, and binary -> text -> binary, are stable.
+void CheckRoundTrips(const std::string& text)
+{
+    auto tree = Parse(text);
+    ASSERT_TRUE(tree);
+
+    auto fromZip = Parse(Write(*tree, 3));
+    ASSERT_TRUE(fromZip);
+    EXPECT_TRUE(fromZip->xboIsEqual(*tree));
+
+    std::string text1 = Write(*fromZip, 0);
+    auto fromText = Parse(text1);
+    ASSERT_TRUE(fromText);
+    EXPECT_TRUE(fromText->xboIsEqual(*tree));
+    EXPECT_TRUE(Write(*fromText, 0) == text1);
+
+    // Extra attributes are written in hash-table order, which depends on the
+    // order they were read in; so binary -> text -> binary keeps the tree,
+    // not necessarily the attribute order.
+    std::string plain = Write(*tree, 1);
+    auto viaText = Parse(Write(*Parse(plain), 0));
+    ASSERT_TRUE(viaText);
+    EXPECT_TRUE(viaText->xboIsEqual(*tree));
+    auto again = Parse(Write(*viaText, 1));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->xboIsEqual(*tree));
+}
+
+// Runs f on a thread with a small stack, as interpreters give their threads.
+void OnSmallStack(const std::function<void()>& f)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto call = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&f)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+}  // namespace
+
+TEST(RoundTrip, SyntheticDocumentWithNamespacesAttributesAndText)
+{
+    CheckRoundTrips(
+        "<?xml version='1.0' encoding='UTF-8'?>\n"
+        "<job xmlns='http://example.com/rt-job' xmlns:p='http://example.com/rt-p'"
+        " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:schemaLocation='x y' id='7'>\n"
+        "  <p:param name='a&amp;b' value='&lt;&quot;&#9;&#10;&#13;&gt;' xml:lang='de'>t\xC3\xA9xt \xF0\x9F\x98\x80</p:param>\n"
+        "  <plain xmlns=''><inner a='1'/>tail</plain>\n"
+        "  <note><![CDATA[ a ]] > b ]]></note>\n"
+        "  <other xmlns='http://example.com/rt-other'><deep p:flag='true'/></other>\n"
+        "</job>");
+}
+
+TEST(RoundTrip, XmlLangKeepsItsPrefix)
+{
+    auto tree = Parse("<r xmlns='http://example.com/rt-lang'><c xml:lang='fr'/></r>");
+    ASSERT_TRUE(tree);
+    std::string text = Write(*tree, 0);
+    EXPECT_NE(text.find("<c xml:lang=\"fr\"/>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("xmlns:xml"), std::string::npos) << text;
+}
+
+TEST(RoundTrip, RealDocumentsOnThisMachine)
+{
+    int checked = 0;
+    for (const char* path : {"/usr/share/mime/packages/freedesktop.org.xml", "/usr/share/xml/iso-codes/iso_3166-1.xml",
+                             "/usr/share/X11/xkb/rules/base.xml",
+                             "/usr/share/dbus-1/interfaces/org.freedesktop.PackageKit.xml"}) {
+        std::string text = ReadFile(path);
+        if (text.empty())
+            continue;
+        SCOPED_TRACE(path);
+        CheckRoundTrips(text);
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no system XML documents found";
+}
+
+TEST(RoundTrip, DeepestTreeIsSafeOnASmallStack)
+{
+    // Alternating namespaces make every level a namespace change.
+    std::string text;
+    std::vector<std::string> open;
+    for (unsigned i = 0; i < QV_XMLMaxDepth; ++i) {
+        std::string name = i == 0 ? "r" : i % 2 ? "b:e" : "e";
+        text += "<" + name;
+        if (i == 0)
+            text += " xmlns='http://example.com/deep-a' xmlns:b='http://example.com/deep-b'";
+        text += i % 2 ? " b:x='1'>" : " y='2'>";
+        open.push_back(name);
+    }
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        text += "</" + *it + ">";
+    OnSmallStack([&] {
+        auto tree = Parse(text);
+        ASSERT_TRUE(tree);
+        std::string bin = Write(*tree, 3);
+        std::string xml = Write(*tree, 0);
+        auto back = Parse(bin);
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->xboIsEqual(*tree));
+        std::unique_ptr<QV_XMLBasedObject> copy(tree->xboClone());
+        EXPECT_TRUE(copy->xboIsEqual(*tree));
+        QV_XMLQNameSet excluded{Name("none")};
+        std::unique_ptr<QV_XMLBasedObject> partial(tree->xboCloneExcluding(excluded));
+        copy->xboValidate();
+        copy->xboClear(true, true);
+        EXPECT_TRUE(Parse(xml));
+    });
+}

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "XMLTestSupport.h"
+#include "psio/QVPS_StringOutputStream.h"
+#include "psio/QVPS_UTF8OutputWriter.h"
+#include "xml/inc/QV_XMLWriter.h"
+
+using namespace xmltest;
+
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+// Bytes that one writer call produces (no declaration line).
+std::string Written(const std::function<void(QV_XMLWriter&)>& call)
+{
+    QVPS_StringOutputStream stream(64, 64);
+    {
+        QV_XMLWriter writer(new QVPS_UTF8OutputWriter(&stream, false), true, 0, false);
+        call(writer);
+        writer.close();
+    }
+    return stream.Str();
+}
+
+}  // namespace
+
+TEST(XMLWriter, DeclarationLineAndEmptyChildInRootNamespace)
+{
+    const QV_XMLNameSpace* ns = NameSpace("wt", "http://example.com/wt");
+    auto root = Element(Name("r", ns));
+    AddChild(*root, Name("c", ns));
+    EXPECT_EQ(XMLWriteToString(*root, 0),
+              kDecl + "<r xmlns=\"http://example.com/wt\">\r\n\t<c/>\r\n</r>\r\n");
+}
+
+TEST(XMLWriter, RootWithoutNamespaceHasNoDeclarationAndFlag2IsText)
+{
+    auto root = Element(Name("plain"));
+    SetAttr(*root, Name("a"), "1");
+    std::string expected = kDecl + "<plain a=\"1\"/>\r\n";
+    EXPECT_EQ(XMLWriteToString(*root, 0), expected);
+    EXPECT_EQ(XMLWriteToString(*root, 2), expected);
+}
+
+TEST(XMLWriter, EmptyElementVersusStartAndEndTags)
+{
+    auto root = Element(Name("a"));
+    auto* withText = AddChild(*root, Name("t"));
+    withText->getText().SetValue(u"x");
+    auto* withChild = AddChild(*root, Name("p"));
+    AddChild(*withChild, Name("e"));
+    // Text is written after the children, without indentation and without a
+    // line break of its own (attribute escaping).
+    auto* both = AddChild(*root, Name("b"));
+    AddChild(*both, Name("e"));
+    both->getText().SetValue(u"y\nz");
+    EXPECT_EQ(XMLWriteToString(*root, 0),
+              kDecl +
+                  "<a>\r\n"
+                  "\t<t>\r\n"
+                  "x\t</t>\r\n"
+                  "\t<p>\r\n"
+                  "\t\t<e/>\r\n"
+                  "\t</p>\r\n"
+                  "\t<b>\r\n"
+                  "\t\t<e/>\r\n"
+                  "y&#xA;z\t</b>\r\n"
+                  "</a>\r\n");
+}
+
+TEST(XMLWriter, NamespaceChangesDeclareOnlyWhereTheyHappen)
+{
+    const QV_XMLNameSpace* outer = NameSpace("wo", "http://example.com/outer");
+    const QV_XMLNameSpace* inner = NameSpace("wi", "http://example.com/inner");
+    auto root = Element(Name("r", outer));
+    AddChild(*root, Name("same", outer));
+    auto* other = AddChild(*root, Name("other", inner));
+    AddChild(*other, Name("deep", inner));
+    AddChild(*root, Name("none"));
+    std::string text = XMLWriteToString(*root, 0);
+    EXPECT_EQ(text, kDecl +
+                        "<r xmlns=\"http://example.com/outer\" xmlns:wi=\"http://example.com/inner\">\r\n"
+                        "\t<same/>\r\n"
+                        "\t<other xmlns=\"http://example.com/inner\">\r\n"
+                        "\t\t<deep/>\r\n"
+                        "\t</other>\r\n"
+                        "\t<none xmlns=\"\"/>\r\n"
+                        "</r>\r\n");
+}
+
+TEST(XMLWriter, PrefixedAttributesAreDeclaredAtARootWithoutNamespace)
+{
+    const QV_XMLNameSpace* xsi = NameSpace("xsi", "http://www.w3.org/2001/XMLSchema-instance");
+    auto root = Element(Name("doc"));
+    SetAttr(*root, Name("noNamespaceSchemaLocation", xsi), "doc.xsd");
+    EXPECT_EQ(XMLWriteToString(*root, 0),
+              kDecl + "<doc xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                      "xsi:noNamespaceSchemaLocation=\"doc.xsd\"/>\r\n");
+}
+
+struct EscapeCase {
+    std::u16string in;
+    std::string text;
+    std::string attribute;
+    std::string cdata;
+};
+
+TEST(XMLWriter, EscapingTable)
+{
+    const EscapeCase cases[] = {
+        {std::u16string(1, u'\0'), "[0x0]\r\n", "[0x0]", std::string("\xC0\x80", 2)},
+        {u"\x1f\x0b\x0c\x01", "[0x1f][0xb][0xc][0x1]\r\n", "[0x1f][0xb][0xc][0x1]", "\x1f\x0b\x0c\x01"},
+        {u"a\tb", "a\tb\r\n", "a&#x9;b", "a\tb"},
+        {u"a\nb", "a\r\nb\r\n", "a&#xA;b", "a\nb"},
+        {u"a\rb", "a\rb\r\n", "a&#xD;b", "a\rb"},
+        {u"\"&<>", "&quot;&amp;&lt;&gt;\r\n", "&quot;&amp;&lt;&gt;", "\"&<>"},
+        {u"]]>", "]]&gt;\r\n", "]]&gt;", "]]&gt;"},
+        {u"]]]>]>", "]]]&gt;]&gt;\r\n", "]]]&gt;]&gt;", "]]]&gt;]>"},
+        {u"\u00e9\u20ac\U0001F600", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+    };
+    for (const EscapeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.attribute));
+        const XMLCh* p = c.in.data();
+        unsigned n = static_cast<unsigned>(c.in.size());
+        EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeText(p, n); }), c.text);
+        EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeAttributeValue(p, n); }), c.attribute);
+        EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeCDATA(p, n); }), "<![CDATA[" + c.cdata + "]]>\r\n");
+    }
+    EXPECT_EQ(Written([](QV_XMLWriter& w) { w.writeAttributeValue("a<\x01\xE9", 4); }), "a&lt;[0x1]\xC3\xA9");
+}
+
+TEST(XMLWriter, BinaryValueIsLengthSpaceBase64)
+{
+    const unsigned char bytes[] = {'M', 'a', 'n', 0xFF};
+    EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeBinaryValue(bytes, 4); }), "4 TWFu/w==");
+}
+
+TEST(XMLWriter, NamesThatAreNotXMLNamesAreRefused)
+{
+    auto root = Element(Name("x><y"));
+    EXPECT_THROW(XMLWriteToString(*root, 0), QVS::Exception);
+    auto ok = Element(Name("r"));
+    SetAttr(*ok, Name("a=\"b"), "v");
+    EXPECT_THROW(XMLWriteToString(*ok, 0), QVS::Exception);
+}
