@@ -27,7 +27,6 @@ QVPS_Flate_EncodeFilter::QVPS_Flate_EncodeFilter(QVPS_OutputStream* target, int3
 
 QVPS_Flate_EncodeFilter::~QVPS_Flate_EncodeFilter() {
     try {
-        QVPS_BufferedOutputStream::Flush();
         Finish();
     } catch (...) {
         // Destruction cannot report: the data is incomplete. Callers that
@@ -74,6 +73,12 @@ void QVPS_Flate_EncodeFilter::WriteBlock_(const uint8_t* bytes, uint32_t n) {
 }
 
 void QVPS_Flate_EncodeFilter::Finish() {
+    // Bytes still waiting in the buffer belong to the stream being finished.
+    QVPS_BufferedOutputStream::Flush();
+    FinishStream();
+}
+
+void QVPS_Flate_EncodeFilter::FinishStream() {
     zstream->next_in = nullptr;
     zstream->avail_in = 0;
     while (status == Z_OK) {
@@ -86,7 +91,4 @@ void QVPS_Flate_EncodeFilter::Finish() {
     if (status != Z_STREAM_END) Fail();
 }
 
-void QVPS_Flate_EncodeFilter::Flush() {
-    QVPS_BufferedOutputStream::Flush();
-    Finish();
-}
+void QVPS_Flate_EncodeFilter::Flush() { Finish(); }

@@ -22,9 +22,11 @@ public:
     // Passes the buffered bytes on and finishes the zlib stream; writing more
     // afterwards starts a second, independent stream.
     void Flush() override;
+    // The same as Flush: the buffered bytes, then the end of the zlib stream.
     void Finish();
 
 private:
+    void FinishStream();
     void Deflate(const uint8_t* bytes, uint32_t n);
     [[noreturn]] void Fail();
 
