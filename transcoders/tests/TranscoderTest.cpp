@@ -238,3 +238,31 @@ TEST(Win32Transcoder, CodePagesThroughTheSystem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UTF8Transcoder, RandomInputStaysInBoundsAndAccountsForEveryByte)
+{
+    QVS::UTF8Transcoder t(u"UTF-8", 0);
+    uint32_t state = 12345;
+    for (int round = 0; round < 5000; ++round) {
+        Bytes in(round % 23);
+        for (uint8_t& b : in) {
+            state = state * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(state >> 16);
+            if (round % 2 == 0)
+                b = static_cast<uint8_t>(0x80 | (b & 0x7F));  // mostly multi-byte material
+        }
+        try {
+            FromResult r = from(t, in, 1 + round % 7);
+            uint32_t total = 0;
+            for (int s : r.sizes)
+                total += static_cast<uint32_t>(s);
+            ASSERT_EQ(r.eaten, total);
+            ASSERT_LE(r.eaten, in.size());
+        } catch (const QVS::Exception&) {
+        }
+    }
+}
+
+}  // namespace

@@ -169,3 +169,29 @@ TEST(NumberText, RoundTripsTheValuesAttributesCarry)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumberText, AnyBitPatternFitsTheAdvertisedBufferAndReadsBack)
+{
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        double value;
+        std::memcpy(&value, &state, sizeof value);
+        for (char notation : {'f', 'e', 'g'}) {
+            char buffer[QVS::DOUBLE_TEXT_CAPACITY];
+            int32_t length = QVS::formatDouble(buffer, value, notation, sizeof buffer, 39);
+            ASSERT_GT(length, 0) << value;
+            ASSERT_EQ(static_cast<size_t>(length), std::strlen(buffer));
+            if (notation == 'e' && std::isfinite(value) && value != 0) {
+                // 40 significant digits: the text reads back within the
+                // error of the repeated multiplications.
+                double back = QVS::parseDouble(buffer);
+                ASSERT_NEAR(value, back, std::fabs(value) * 1e-12) << buffer;
+            }
+        }
+    }
+}
+
+}  // namespace
