@@ -9,8 +9,9 @@
 #include "module/DocumentConversion.h"
 #include "module/TranslatedMessage.h"
 #include "module/TranslatedString.h"
+#include "psutil/QVPSException.h"
 #include "util/Exceptions.h"
-#include "util/StringUtils.h"
+#include "util/Initialize.h"
 
 namespace {
 
@@ -61,32 +62,6 @@ PyObject* FromBinary(PyObject*, PyObject* args) { return Convert(args, 0); }
 
 PyObject* ToBinary(PyObject*, PyObject* args) { return Convert(args, 3); }
 
-// The text handed to Python as the reason of a failed substitution.
-std::string describeCurrentException() {
-    try {
-        throw;
-    } catch (const QVS::Throwable& e) {
-        return QVS::toNarrow(e.toString());
-    } catch (const std::bad_alloc&) {
-        return "out of memory";
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (int) {
-        return "invalid value";
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-void setSubstitutionError() {
-    try {
-        const std::string text = describeCurrentException();
-        PyErr_SetString(PyExc_RuntimeError, text.c_str());
-    } catch (...) {
-        PyErr_SetString(PyExc_RuntimeError, "substitution failed");
-    }
-}
-
 // UTF-16 in native order; a byte-order mark stays a character and lone
 // surrogates pass through as they are.
 PyObject* toPython(const std::u16string& text) {
@@ -98,6 +73,45 @@ PyObject* toPython(const std::u16string& text) {
     return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(text.data()),
                                  static_cast<Py_ssize_t>(text.size() * sizeof(char16_t)), "surrogatepass",
                                  &byteorder);
+}
+
+// The reason of a failed substitution: the caught exception's own text.
+std::u16string describeCurrentException() {
+    try {
+        throw;
+    } catch (const QVPSException& e) {
+        // Its text is often empty; the failing operation says what went wrong.
+        std::u16string text = e.toString();
+        if (e.GetWhere()[0] != u'\0') text += u" (" + std::u16string(e.GetWhere()) + u")";
+        return text;
+    } catch (const QVS::Throwable& e) {
+        return e.toString();
+    } catch (const std::bad_alloc&) {
+        return u"out of memory";
+    } catch (const std::exception& e) {
+        std::u16string text;
+        for (const char* p = e.what(); *p != '\0'; ++p) text.push_back(static_cast<unsigned char>(*p));
+        return text;
+    } catch (int) {
+        return u"invalid value";
+    } catch (...) {
+        return u"unknown error";
+    }
+}
+
+void setSubstitutionError() {
+    PyObject* text = nullptr;
+    try {
+        text = toPython(describeCurrentException());
+    } catch (...) {
+    }
+    if (text != nullptr) {
+        PyErr_SetObject(PyExc_RuntimeError, text);
+        Py_DECREF(text);
+    } else {
+        PyErr_Clear();
+        PyErr_SetString(PyExc_RuntimeError, "substitution failed");
+    }
 }
 
 PyObject* TrStrSubstitute(PyObject*, PyObject* args) {
@@ -145,4 +159,14 @@ PyModuleDef moduleDef = {
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit_Quorin2(void) { return PyModule_Create2(&moduleDef, 1013); }
+PyMODINIT_FUNC PyInit_Quorin2(void) {
+    // Usually already done by the schemas' registrations; a start-up that
+    // fails becomes an import error instead of an escaping exception.
+    try {
+        QVS::initialize();
+    } catch (...) {
+        PyErr_SetString(PyExc_ImportError, "Quorin2: the runtime could not be started");
+        return nullptr;
+    }
+    return PyModule_Create2(&moduleDef, 1013);
+}

@@ -4,8 +4,14 @@ import sys
 
 import Quorin2
 
-sample = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "samples" / "sample.xml")
+here = pathlib.Path(__file__).resolve().parent.parent
+sample = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else here / "samples" / "sample.xml"
 text = sample.read_bytes()
 binary = Quorin2.ToBinary(text)
 back = Quorin2.FromBinary(binary)
-print(f"{sample.name}: XML text {len(text)} bytes -> compressed binary {len(binary)} bytes -> XML text {len(back)} bytes")
+print(f"{sample.name}: XML text {len(text)} bytes -> compressed binary {len(binary)} bytes "
+      f"-> XML text {len(back)} bytes")
+# The text written back describes the same document: it converts to the same binary.
+if Quorin2.ToBinary(back) != binary:
+    sys.exit("round trip changed the document")
+print("round trip: identical binary")

@@ -1,0 +1,94 @@
+"""Properties: documents and strings survive round trips; no input crashes the interpreter."""
+import zlib
+
+from hypothesis import HealthCheck, given, settings, strategies as st
+
+import Quorin2
+from stored_bytes import message, plain, translated_string
+
+NAMES = st.sampled_from(["a", "b", "item", "x:node", "Ünïcode", "n-1", "_u"])
+# Characters XML 1.0 allows, without the line ends that attribute normalisation rewrites.
+XML_CHARS = st.characters(
+    blacklist_categories=("Cs", "Cc"), blacklist_characters="\ufffe\uffff"
+) | st.sampled_from(["&", "<", ">", '"', "'", " "])
+XML_TEXT = st.text(XML_CHARS, max_size=20)
+
+
+def escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+@st.composite
+def elements(draw, depth=0):
+    name = draw(NAMES)
+    attributes = draw(st.dictionaries(st.sampled_from(["id", "v", "w", "note"]), XML_TEXT, max_size=3))
+    attrs = "".join(f' {key}="{escape(value)}"' for key, value in attributes.items())
+    children = draw(st.lists(elements(depth + 1), max_size=3)) if depth < 3 else []
+    text = draw(XML_TEXT)
+    return f"<{name}{attrs}>{escape(text)}{''.join(children)}</{name}>"
+
+
+def document(root):
+    namespace = ' xmlns:x="urn:example"' if "x:" in root else ""
+    # The namespace declaration goes onto the root's start tag.
+    head, rest = root.split(">", 1)
+    return f'<?xml version="1.0" encoding="UTF-8"?>{head}{namespace}>{rest}'.encode("utf-8")
+
+
+@settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(elements())
+def test_documents_round_trip_through_every_form(root):
+    source = document(root)
+    compressed = Quorin2.ToBinary(source)
+    text = Quorin2.FromBinary(compressed)
+    assert Quorin2.FromBinary(source) == text
+    assert Quorin2.ToBinary(text) == compressed
+    assert Quorin2.FromBinary(text) == text
+    plain_form = b"VESKQUORIN\x02\x00" + zlib.decompress(compressed[15:])
+    assert Quorin2.FromBinary(plain_form) == text
+
+
+@settings(max_examples=300, deadline=None)
+@given(st.text(st.characters(), max_size=40), st.integers(-(2**31), 2**31 - 1))
+def test_stored_strings_round_trip(text, id_):
+    if "%" in text:
+        text = text.replace("%", "")
+    assert Quorin2.TrStrSubstitute(translated_string(id_, text)) == text
+    assert Quorin2.TrMsgSubstitute(plain(id_, text)) == text
+
+
+@settings(max_examples=200, deadline=None)
+@given(st.lists(st.text(st.characters(blacklist_characters="%"), max_size=8), min_size=1, max_size=6))
+def test_sub_messages_concatenate(parts):
+    data = message(0, parts[0], [], [plain(0, part) for part in parts[1:]])
+    assert Quorin2.TrMsgSubstitute(data) == "".join(parts)
+
+
+def call_all(data):
+    for function in (Quorin2.ToBinary, Quorin2.FromBinary, Quorin2.TrMsgSubstitute, Quorin2.TrStrSubstitute):
+        try:
+            result = function(data)
+        except RuntimeError:
+            continue
+        assert isinstance(result, bytes if function in (Quorin2.ToBinary, Quorin2.FromBinary) else str)
+
+
+PREFIXES = st.sampled_from([b"", b"VESKQUORIN\x02\x00", b"VESKQUORINZIP\x02\x00", b"\x04", b"\x05", b"\x06", b"<a>"])
+
+
+@settings(max_examples=1500, deadline=None)
+@given(PREFIXES, st.binary(max_size=200))
+def test_arbitrary_bytes_never_crash(prefix, data):
+    call_all(prefix + data)
+
+
+@settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(elements(), st.data())
+def test_damaged_binaries_never_crash(root, data):
+    compressed = Quorin2.ToBinary(document(root))
+    plain_form = bytearray(b"VESKQUORIN\x02\x00" + zlib.decompress(compressed[15:]))
+    for form in (bytearray(compressed), plain_form):
+        position = data.draw(st.integers(0, len(form) - 1))
+        form[position] = data.draw(st.integers(0, 255))
+        cut = data.draw(st.integers(0, len(form)))
+        call_all(bytes(form[:cut]))

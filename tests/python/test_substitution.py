@@ -1,0 +1,112 @@
+"""TrMsgSubstitute and TrStrSubstitute end to end, byte for byte."""
+import math
+
+import pytest
+
+import Quorin2
+from stored_bytes import (f64, i32, message, plain, plural, real, signed, string, translated_string, u32,
+                          unsigned, ustr)
+
+
+def test_translated_string_returns_its_text_untouched():
+    assert Quorin2.TrStrSubstitute(translated_string(7, "50% %^x^% done") + b"ignored") == "50% %^x^% done"
+    assert Quorin2.TrStrSubstitute(translated_string(0, "")) == ""
+    assert Quorin2.TrStrSubstitute(i32(7) + b"\x13") == ""
+    # The value encoding straight from the layout description: id 7, "abc".
+    assert Quorin2.TrStrSubstitute(bytes.fromhex("2307 33040361 6263")) == "abc"
+
+
+@pytest.mark.parametrize(
+    "text",
+    ["\u00e9t\u00e9", "\U0001F600", "\ufeffbom first", "lone \ud800 high", "\udc00", "nul\x00inside", "\uffff"],
+)
+def test_strings_come_back_unit_for_unit(text):
+    assert Quorin2.TrStrSubstitute(translated_string(1, text)) == text
+    assert Quorin2.TrMsgSubstitute(plain(1, text)) == text
+
+
+@pytest.mark.parametrize(
+    "data",
+    [b"", i32(5), translated_string(5, "abcdef")[:-2], b"\x84" + b"\x00" * 8 + ustr("x")],
+    ids=["empty", "no text", "cut inside the text", "id of the wrong type"],
+)
+def test_unreadable_translated_strings_fail(data):
+    with pytest.raises(RuntimeError):
+        Quorin2.TrStrSubstitute(data)
+
+
+def test_plain_text_message_is_returned_unchanged():
+    assert Quorin2.TrMsgSubstitute(plain(7, "no placeholder here")) == "no placeholder here"
+    assert Quorin2.TrMsgSubstitute(bytes.fromhex("04 2307 33020178")) == "x"  # id 7, one letter
+
+
+CASES = [
+    ("%^n^% files", [("n", signed(3))], "3 files"),
+    ("%^n^% of %^t^%", [("n", unsigned(4000000000)), ("t", string(9, "all"))], "4000000000 of all"),
+    ("a %^missing^% b", [("n", signed(3))], "a  b"),
+    ("100% sure", [("n", signed(3))], "100% sure"),
+    ("%!keep!% %^n^%", [("n", signed(-3))], "%!keep!% -3"),
+    ("x%^%y", [("n", signed(3))], "xy"),
+    ("%^r^%", [("r", real(3.14159))], "3.14"),
+    ("%^r^%", [("r", real(2.0))], "2"),
+    ("%^r^%", [("r", real(1234567.891))], "1234567.89"),
+    ("%^r^%", [("r", real(math.inf))], "Infinity"),
+    ("%^r^%", [("r", real(math.nan))], "NaN"),
+    ("%^v:pt;mm^%", [("v", real(72))], "25.4 mm"),
+    ("%^v:_pt;mm^%", [("v", real(72))], "25.4"),
+    ("%^v:m^%", [("v", real(1))], "1 m"),
+    ("%^v:pt;in^%", [("v", signed(144))], "50.8 mm"),
+    ("%^v:mm#3^%", [("v", real(1.23456))], "1.235 mm"),
+    ("%^v:none^%", [("v", real(72))], "72"),
+    ("%^v:parsec^%", [("v", real(1.5))], "1.5"),
+    ("[%^m^%]", [("m", message(0, "%^k^%!", [("k", signed(5))]))], "[5!]"),
+    ("[%^m^%]", [("m", plural(0, "one|many", [("k", signed(1))]))], "[one]"),
+]
+
+
+@pytest.mark.parametrize("text,params,expected", CASES)
+def test_message_rendering(text, params, expected):
+    # The test process runs under LC_ALL=C.UTF-8: metric, no digit grouping.
+    assert Quorin2.TrMsgSubstitute(message(0, text, params)) == expected
+
+
+@pytest.mark.parametrize(
+    "params,expected",
+    [([("n", signed(1))], "one file"), ([("n", unsigned(1))], "one file"), ([("n", signed(0))], "0 files"),
+     ([("n", signed(2))], "2 files"), ([("n", real(1.0))], "1 files"), ([], "%^n^% files")],
+)
+def test_plural_forms(params, expected):
+    assert Quorin2.TrMsgSubstitute(plural(0, "one file|%^n^% files", params)) == expected
+
+
+def test_sub_messages_are_appended_without_separator():
+    data = message(0, "a", [], [plain(0, "b"), message(0, "%^x^%", [("x", signed(7))])])
+    assert Quorin2.TrMsgSubstitute(data) == "ab7"
+
+
+@pytest.mark.parametrize(
+    "data,reason",
+    [
+        (b"", "QVPSBinDataReader::PeekUChar: Unexpected EOF"),
+        (b"\x09" + i32(0), "TranslatedMessage::fromData type check"),
+        (b"\x05" + i32(0) + ustr("") + u32(1) + b"\x10\x07", "TranslatedMessage::Param::_debug not implemented"),
+        (plural(0, "no bar", [("n", signed(1))]), "TranslatedMessage::substitute Error in Plural"),
+        (plain(0, "abc")[:-1], r"QVPSException \(QVPSBinDataReader::ReadBytes; Out of data\)"),
+    ],
+)
+def test_failures_carry_the_reason(data, reason):
+    with pytest.raises(RuntimeError, match=reason.replace("^", "\\^")):
+        Quorin2.TrMsgSubstitute(data)
+
+
+def test_hostile_nesting_and_expansion_fail_cleanly():
+    deep = plain(0, "leaf")
+    for _ in range(5000):
+        deep = message(0, "%^p^%", [("p", deep)])
+    with pytest.raises(RuntimeError, match="nesting too deep"):
+        Quorin2.TrMsgSubstitute(deep)
+    bomb = message(0, "0123456789abcdef")
+    for _ in range(64):
+        bomb = message(0, "%^p^%%^p^%", [("p", bomb)])
+    with pytest.raises(RuntimeError, match="Output too large"):
+        Quorin2.TrMsgSubstitute(bomb)
