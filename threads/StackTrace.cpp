@@ -63,10 +63,11 @@ StackTrace::StackTrace(const void* context)
 
 void StackTrace::captureCallingThread(int skip)
 {
-    void* frames[MaxFrames];
-    const int n = ::backtrace(frames, MaxFrames);
     // Frame 0 is this function, then the constructor (skip more as asked).
-    for (int i = 1 + skip; i < n && frames[i] != nullptr; ++i)
+    const int dropped = 1 + skip;
+    void* frames[MaxFrames + 8];
+    const int n = ::backtrace(frames, MaxFrames + dropped);
+    for (int i = dropped; i < n && frames[i] != nullptr && count < MaxFrames; ++i)
         addresses[count++] = frames[i];
 }
 

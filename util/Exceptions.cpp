@@ -52,15 +52,3 @@ QVS_DEFINE_EXCEPTION(UTFDataFormatException, Exception)
 #undef QVS_DEFINE_EXCEPTION
 
 }  // namespace QVS
-
-namespace QVS {
-
-// Texts are filled in by the fault handler's report builder; see
-// threads/SystemExceptionHandler.cpp.
-Win32SystemException::Win32SystemException(uint32_t exceptionCode,
-                                           QVPlatform::ExceptionPointers* pointers)
-    : RuntimeException(1), exceptionCode(exceptionCode), pointers(pointers)
-{
-}
-
-}  // namespace QVS
