@@ -223,17 +223,18 @@ void QV_XMLGeneratedCopy(const Info& own, QV_XMLBasedObject_DOM& target, const Q
         const unsigned n = ch.count(source);
         for (unsigned k = 0; k < n; ++k) {
             const QV_XMLBasedObject* child = ch.at(source, k);
-            QV_XMLBasedObject* copy;
+            std::unique_ptr<QV_XMLBasedObject> copy;
             if (excluded == nullptr) {
-                copy = child->xboClone();
+                copy.reset(child->xboClone());
             } else {
                 // Exact class ids, not xboIsA: excluding a base class keeps
                 // its derived classes.
                 if (excluded->count(child->xboGetClassID()) != 0) continue;
-                copy = child->xboCloneExcluding(*excluded);
+                copy.reset(child->xboCloneExcluding(*excluded));
             }
-            ch.take(target, copy);
             copy->setParent(&target);
+            ch.take(target, copy.get());  // owns it from here on; a failing take does not
+            copy.release();
         }
     }
 }

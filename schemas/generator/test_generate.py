@@ -3,6 +3,9 @@
 import contextlib
 import io
 import os
+import re
+import shlex
+import subprocess
 import tempfile
 import textwrap
 import unittest
@@ -10,6 +13,7 @@ import unittest
 import generate
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.abspath(os.path.join(HERE, "..", ".."))
 VEXAR = os.path.join(HERE, "..", "parameters", "vexar.toml")
 
 
@@ -133,6 +137,41 @@ class TableTest(unittest.TestCase):
         status, _, err = run([a, b_cyclic])
         self.assertEqual(status, 1)
         self.assertIn("include each other", err)
+
+    @unittest.skipUnless(os.environ.get("CXX"), "set CXX to compile generated code")
+    def test_generated_code_of_awkward_tables_compiles(self):
+        # Reserved identifiers, enumeration values that are no identifiers,
+        # values created on first set, a schema base class and a child class
+        # of another schema.
+        a = self.table("""
+            [[class]]
+            element = "Base"
+            attributes = [{ name = "_private", type = "Integer", store = "first_set" }]
+            [[class]]
+            element = "Derived"
+            base = "a:Base"
+            attributes = [
+              { name = "Kind", type = "NMTOKEN", start = "8bit-Raster", enum = ["8bit-Raster", "x.y", "Unknown"] },
+              { name = "__twice", type = "Real", start = 2.5 },
+            ]
+            children = [{ element = "b:B", occurs = "one" }, { element = "a:Base", occurs = "list" }]
+        """, "a")
+        b = self.table("""
+            [[class]]
+            element = "B"
+            attributes = [{ name = "b:On", type = "Boolean", start = true }]
+        """, "b")
+        out = os.path.join(self.dir.name, "out")
+        self.assertEqual(generate.main(["--out", out, a, b]), 0)
+        cxx = shlex.split(os.environ["CXX"])
+        for unit in ("a", "b"):
+            source = os.path.join(out, "schemas", "group", unit + ".cpp")
+            with open(source) as f:
+                code = re.sub(r'"[^"]*"', '""', f.read())  # names in literals stay as they are
+                self.assertNotIn("__", code)
+            run = subprocess.run(cxx + ["-std=c++17", "-fsyntax-only", "-Wall", "-Werror", "-I", REPO, "-I", out,
+                                        source], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
 
 
 if __name__ == "__main__":
