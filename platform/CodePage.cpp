@@ -1,12 +1,12 @@
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
 #include <map>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace QVPlatform {
 
@@ -71,25 +71,49 @@ ConverterCache& converters()
     return cache;
 }
 
-// Runs iconv over the whole input. onBad(input offset, error) is called for
-// each sequence iconv refuses and returns how many input bytes to skip (0
-// aborts); the replacement is appended by the caller through `out`.
+// Where converted bytes go: counted only (no target), or copied into the
+// target while they fit. Allocates nothing.
+class Sink {
+public:
+    Sink(char* target, size_t capacity) : target(target), capacity(capacity) {}
+
+    void put(const char* bytes, size_t count)
+    {
+        if (target != nullptr) {
+            if (count > capacity - std::min(used, capacity)) {
+                overflow = true;
+                return;
+            }
+            std::memcpy(target + used, bytes, count);
+        }
+        used += count;
+    }
+
+    size_t used = 0;
+    bool overflow = false;
+
+private:
+    char* target;
+    size_t capacity;
+};
+
+// Runs iconv over the whole input into `sink`. onBad(input offset) is called
+// for each sequence iconv refuses; it puts a replacement into the sink and
+// returns how many input bytes to skip (0 aborts the conversion).
 template <class OnBad>
-bool convertAll(iconv_t cd, const char* in, size_t inLength, std::vector<char>& out, OnBad onBad)
+bool convertAll(iconv_t cd, const char* in, size_t inLength, Sink& sink, OnBad onBad)
 {
     size_t inLeft = inLength;
     char* inPtr = const_cast<char*>(in);
     char chunk[256];
-    while (inLeft > 0) {
+    while (inLeft > 0 && !sink.overflow) {
         char* outPtr = chunk;
         size_t outLeft = sizeof chunk;
         size_t result = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        out.insert(out.end(), chunk, outPtr);
-        if (result != static_cast<size_t>(-1))
+        sink.put(chunk, static_cast<size_t>(outPtr - chunk));
+        if (result != static_cast<size_t>(-1) || errno == E2BIG)
             continue;
-        if (errno == E2BIG)
-            continue;
-        size_t skip = onBad(static_cast<size_t>(inPtr - in), errno);
+        size_t skip = onBad(static_cast<size_t>(inPtr - in));
         if (skip == 0 || skip > inLeft)
             return false;
         inPtr += skip;
@@ -99,8 +123,8 @@ bool convertAll(iconv_t cd, const char* in, size_t inLength, std::vector<char>& 
     char* outPtr = chunk;
     size_t outLeft = sizeof chunk;
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    out.insert(out.end(), chunk, outPtr);
-    return true;
+    sink.put(chunk, static_cast<size_t>(outPtr - chunk));
+    return !sink.overflow;
 }
 
 bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
@@ -140,29 +164,22 @@ int32_t MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* sourc
 {
     if (source == nullptr || sourceLength == 0 || sourceLength < -1 || targetLength < 0)
         return 0;
+    if (targetLength > 0 && target == nullptr)
+        return 0;
     size_t length = sourceLength == -1 ? std::strlen(source) + 1 : static_cast<size_t>(sourceLength);
     iconv_t cd = converters().get(codePage, true);
     if (cd == ConverterCache::invalid())
         return 0;
-    std::vector<char> out;
-    out.reserve(length * 2);
+    Sink sink(targetLength > 0 ? reinterpret_cast<char*>(target) : nullptr, static_cast<size_t>(targetLength) * 2);
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
-    bool ok = convertAll(cd, source, length, out, [&](size_t, int) -> size_t {
+    bool ok = convertAll(cd, source, length, sink, [&](size_t) -> size_t {
         if (strict)
             return 0;
-        out.push_back(static_cast<char>(0xFD));  // U+FFFD, little-endian
-        out.push_back(static_cast<char>(0xFF));
+        static const char replacement[2] = {static_cast<char>(0xFD), static_cast<char>(0xFF)};  // U+FFFD
+        sink.put(replacement, 2);
         return 1;
     });
-    if (!ok)
-        return 0;
-    size_t units = out.size() / 2;
-    if (targetLength == 0)
-        return static_cast<int32_t>(units);
-    if (target == nullptr || units > static_cast<size_t>(targetLength))
-        return 0;
-    std::memcpy(target, out.data(), units * 2);
-    return static_cast<int32_t>(units);
+    return ok ? static_cast<int32_t>(sink.used / 2) : 0;
 }
 
 int32_t WideCharToMultiByte(uint32_t codePage, uint32_t /*flags*/, const char16_t* source, int32_t sourceLength,
@@ -171,6 +188,8 @@ int32_t WideCharToMultiByte(uint32_t codePage, uint32_t /*flags*/, const char16_
     if (usedDefaultChar != nullptr)
         *usedDefaultChar = false;
     if (source == nullptr || sourceLength == 0 || sourceLength < -1 || targetLength < 0)
+        return 0;
+    if (targetLength > 0 && target == nullptr)
         return 0;
     size_t units = 0;
     if (sourceLength == -1) {
@@ -185,11 +204,10 @@ int32_t WideCharToMultiByte(uint32_t codePage, uint32_t /*flags*/, const char16_
         return 0;
     // Like the system: U+FFFD in UTF-8, '?' in the other pages.
     const char* replacement = defaultChar != nullptr ? defaultChar : codePage == CP_UTF8 ? "\xEF\xBF\xBD" : "?";
-    std::vector<char> out;
-    out.reserve(units * 2);
+    Sink sink(targetLength > 0 ? target : nullptr, static_cast<size_t>(targetLength));
     const char* bytes = reinterpret_cast<const char*>(source);
-    bool ok = convertAll(cd, bytes, units * 2, out, [&](size_t offset, int) -> size_t {
-        out.insert(out.end(), replacement, replacement + std::strlen(replacement));
+    bool ok = convertAll(cd, bytes, units * 2, sink, [&](size_t offset) -> size_t {
+        sink.put(replacement, std::strlen(replacement));
         if (usedDefaultChar != nullptr)
             *usedDefaultChar = true;
         size_t unit = offset / 2;
@@ -198,14 +216,7 @@ int32_t WideCharToMultiByte(uint32_t codePage, uint32_t /*flags*/, const char16_
             return 4;
         return 2;
     });
-    if (!ok)
-        return 0;
-    if (targetLength == 0)
-        return static_cast<int32_t>(out.size());
-    if (target == nullptr || out.size() > static_cast<size_t>(targetLength))
-        return 0;
-    std::memcpy(target, out.data(), out.size());
-    return static_cast<int32_t>(out.size());
+    return ok ? static_cast<int32_t>(sink.used) : 0;
 }
 
 }  // namespace QVPlatform
