@@ -29,47 +29,80 @@ std::string iconvName(uint32_t codePage)
     return "CP" + std::to_string(codePage);
 }
 
+iconv_t invalidConverter()
+{
+    return reinterpret_cast<iconv_t>(-1);
+}
+
+iconv_t openConverter(uint32_t codePage, bool toWide)
+{
+    std::string name = iconvName(codePage);
+    return toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+}
+
+// Set when the calling thread's cache has been destroyed (at thread or
+// process end); trivially destructible, so it can still be read then.
+thread_local bool cacheGone = false;
+
 // iconv descriptors are not thread-safe: each thread keeps its own, opened on
 // first use and closed when the thread ends.
 class ConverterCache {
 public:
     ~ConverterCache()
     {
-        for (auto& item : converters)
-            if (item.second != invalid())
+        for (auto& item : descriptors)
+            if (item.second != invalidConverter())
                 iconv_close(item.second);
+        cacheGone = true;
     }
 
-    // toWide: code page -> UTF-16LE; otherwise the reverse. Reset to the
-    // initial state; invalid() when iconv does not know the page.
     iconv_t get(uint32_t codePage, bool toWide)
     {
         auto key = std::make_pair(codePage, toWide);
-        auto found = converters.find(key);
-        iconv_t cd;
-        if (found != converters.end()) {
-            cd = found->second;
-        } else {
-            std::string name = iconvName(codePage);
-            cd = toWide ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
-            converters.emplace(key, cd);
-        }
-        if (cd != invalid())
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        auto found = descriptors.find(key);
+        if (found != descriptors.end())
+            return found->second;
+        iconv_t cd = openConverter(codePage, toWide);
+        descriptors.emplace(key, cd);
         return cd;
     }
 
-    static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
-
 private:
-    std::map<std::pair<uint32_t, bool>, iconv_t> converters;
+    std::map<std::pair<uint32_t, bool>, iconv_t> descriptors;
 };
 
-ConverterCache& converters()
-{
-    thread_local ConverterCache cache;
-    return cache;
-}
+// A descriptor in its initial state: the thread's cached one, or, once the
+// cache is gone (conversions from exit handlers), one of its own.
+class Converter {
+public:
+    // toWide: code page -> UTF-16LE; otherwise the reverse.
+    Converter(uint32_t codePage, bool toWide)
+    {
+        if (cacheGone) {
+            cd = openConverter(codePage, toWide);
+            owned = true;
+        } else {
+            thread_local ConverterCache cache;
+            cd = cache.get(codePage, toWide);
+        }
+        if (valid())
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~Converter()
+    {
+        if (owned && valid())
+            iconv_close(cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool valid() const { return cd != invalidConverter(); }
+    iconv_t get() const { return cd; }
+
+private:
+    iconv_t cd;
+    bool owned = false;
+};
 
 // Where converted bytes go: counted only (no target), or copied into the
 // target while they fit. Allocates nothing.
@@ -139,7 +172,7 @@ uint32_t GetACP()
 
 bool IsValidCodePage(uint32_t codePage)
 {
-    return converters().get(codePage, true) != ConverterCache::invalid();
+    return Converter(codePage, true).valid();
 }
 
 bool IsDBCSLeadByteEx(uint32_t codePage, uint8_t byte)
@@ -167,12 +200,12 @@ int32_t MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* sourc
     if (targetLength > 0 && target == nullptr)
         return 0;
     size_t length = sourceLength == -1 ? std::strlen(source) + 1 : static_cast<size_t>(sourceLength);
-    iconv_t cd = converters().get(codePage, true);
-    if (cd == ConverterCache::invalid())
+    Converter converter(codePage, true);
+    if (!converter.valid())
         return 0;
     Sink sink(targetLength > 0 ? reinterpret_cast<char*>(target) : nullptr, static_cast<size_t>(targetLength) * 2);
     const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
-    bool ok = convertAll(cd, source, length, sink, [&](size_t) -> size_t {
+    bool ok = convertAll(converter.get(), source, length, sink, [&](size_t) -> size_t {
         if (strict)
             return 0;
         static const char replacement[2] = {static_cast<char>(0xFD), static_cast<char>(0xFF)};  // U+FFFD
@@ -199,14 +232,14 @@ int32_t WideCharToMultiByte(uint32_t codePage, uint32_t /*flags*/, const char16_
     } else {
         units = static_cast<size_t>(sourceLength);
     }
-    iconv_t cd = converters().get(codePage, false);
-    if (cd == ConverterCache::invalid())
+    Converter converter(codePage, false);
+    if (!converter.valid())
         return 0;
     // Like the system: U+FFFD in UTF-8, '?' in the other pages.
     const char* replacement = defaultChar != nullptr ? defaultChar : codePage == CP_UTF8 ? "\xEF\xBF\xBD" : "?";
     Sink sink(targetLength > 0 ? target : nullptr, static_cast<size_t>(targetLength));
     const char* bytes = reinterpret_cast<const char*>(source);
-    bool ok = convertAll(cd, bytes, units * 2, sink, [&](size_t offset) -> size_t {
+    bool ok = convertAll(converter.get(), bytes, units * 2, sink, [&](size_t offset) -> size_t {
         sink.put(replacement, std::strlen(replacement));
         if (usedDefaultChar != nullptr)
             *usedDefaultChar = true;

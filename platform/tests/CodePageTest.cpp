@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "platform/CharsetDatabase.h"
 
@@ -53,6 +55,23 @@ TEST(CodePage, ConversionsMeasureFailAndReplace)
     const char16_t lone[] = {0xD800, u'x'};
     EXPECT_EQ(4, WideCharToMultiByte(CP_UTF8, 0, lone, 2, narrow, 8, nullptr, &usedDefault));
     EXPECT_EQ("\xEF\xBF\xBDx", std::string(narrow, 4));
+}
+
+// Exit handlers run after the thread's converters are gone.
+TEST(CodePageDeathTest, ConvertsFromExitHandlers)
+{
+    EXPECT_EXIT(
+        {
+            char16_t warm[4];
+            MultiByteToWideChar(CP_UTF8, 0, "a", 1, warm, 4);
+            std::atexit([] {
+                char16_t w[4];
+                int32_t n = MultiByteToWideChar(CP_UTF8, 0, "h\xC3\xA9", 3, w, 4);
+                _exit(n == 2 && w[1] == 0xE9 ? 0 : 1);
+            });
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FoldString, LimitedCompositionAndCompatibilityZone)
