@@ -186,9 +186,8 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
     // this element; the record loop of the reader decides what that means.
     while (parser.Available() > 0 && parser.PeekUChar() == kAttributeRecord) {
         parser.ReadUChar();
-        const QVPSAtom* prefix = ReadAtom(parser);
-        const QVPSAtom* local = ReadAtom(parser);
-        QV_XMLQName name = parser.getPrefixTable().getName(prefix, local, classID.nameSpace);
+        // Resolves the two atoms and refuses a name that could not stand in XML text.
+        QV_XMLQName name = parser.ReadName(classID.nameSpace);
         if (xboHandleAttribute(name, parser))
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())

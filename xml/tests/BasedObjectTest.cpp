@@ -99,6 +99,11 @@ TEST(BasedObjectTest, AttributeIntake)
     ASSERT_TRUE(fromBin);
     EXPECT_EQ(AttrValue(*fromBin, Name("n")), "42");
     EXPECT_EQ(AttrValue(*fromBin, Name("b")), "true");
+
+    // A binary attribute name that could not stand in XML text spoils the record.
+    std::string badName = kPlainHeader + Bytes({0x01, 0x12, 0x32, 0x01, 'e', 0x03, 0x12, 0x32, 0x02, 'x', '>',
+                                                0x23, 0x2A, 0x02});
+    EXPECT_FALSE(Parse(badName));
 }
 
 TEST(BasedObjectTest, EqualityAsDefined)
