@@ -35,6 +35,7 @@ TEST(VexarDocument, EveryClassConvertsUnchangedThroughBothBinaryForms) {
     EXPECT_EQ(classes.size(), 52u) << "the fixture must use every class of the schema";
 
     const std::string text = Text(*tree);
+    EXPECT_EQ(text, ReadData("vexar_all_classes.expected.xml"));
     EXPECT_EQ(Rewrite(text), text);  // text -> binary -> text, plain and compressed
     Tree again = Parse(text);
     ASSERT_TRUE(again);
