@@ -42,36 +42,43 @@ int32_t readPort(const std::u16string& text, size_t begin, size_t end)
     return static_cast<int32_t>(v);
 }
 
-// Replaces every "/./" by "/", first occurrence first.
-void removeDotSegments(std::u16string& path)
+bool endsWith(const std::u16string& s, const char16_t* tail, size_t n)
 {
-    size_t from = 0;
-    for (;;) {
-        size_t p = path.find(u"/./", from);
-        if (p == std::u16string::npos)
-            break;
-        path.erase(p, 2);
-        from = p >= 2 ? p - 2 : 0;  // a new occurrence can only overlap the join
-    }
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-// Removes every "/../" with the segment before it, first occurrence first.
+// Replaces every "/./" by "/", first occurrence first. One pass gives the
+// same result: a replacement can only form a new occurrence at its own end.
+void removeDotSegments(std::u16string& path)
+{
+    std::u16string out;
+    out.reserve(path.size());
+    for (char16_t c : path) {
+        out.push_back(c);
+        if (c == u'/' && endsWith(out, u"/./", 3))
+            out.resize(out.size() - 2);
+    }
+    path.swap(out);
+}
+
+// Removes every "/../" with the segment before it, first occurrence first:
+// the path keeps the text before the last "/" in front of the occurrence and
+// the text after "/..". Done in one pass; the text already passed never holds
+// an occurrence, so the next one is always at or after the join.
 void removeParentSegments(std::u16string& path)
 {
-    size_t from = 0;
-    for (;;) {
-        size_t p = path.find(u"/../", from);
-        if (p == std::u16string::npos)
-            break;
-        size_t q = p == 0 ? std::u16string::npos : path.rfind(u'/', p - 1);
-        if (q == std::u16string::npos) {
-            path.erase(0, p + 3);
-            from = 0;
-        } else {
-            path.erase(q, p + 3 - q);
-            from = q >= 3 ? q - 3 : 0;
+    std::u16string out;
+    out.reserve(path.size());
+    for (char16_t c : path) {
+        out.push_back(c);
+        while (c == u'/' && endsWith(out, u"/../", 4)) {
+            size_t p = out.size() - 4;
+            size_t q = p == 0 ? std::u16string::npos : out.rfind(u'/', p - 1);
+            out.resize(q == std::u16string::npos ? 0 : q);
+            out.push_back(u'/');
         }
     }
+    path.swap(out);
 }
 
 }  // namespace
