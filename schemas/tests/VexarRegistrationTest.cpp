@@ -57,3 +57,10 @@ TEST(VexarRegistration, EnumerationConstantsAreInternedTokens) {
                      "ShowLevel=\"5\" EditContext=\"-1\" ShowContext=\"-1\">",
                      "</UIGroup>"}));
 }
+
+TEST(VexarRegistration, ClassesRegisterInOneUninterruptedSequence) {
+    EXPECT_EQ(vexar_UILayout::registrationID, vexar_Version::registrationID + 1);
+    EXPECT_EQ(vexar_UIField::registrationID, vexar_UIEntry::registrationID + 1);
+    EXPECT_EQ(vexar_ParamValue_Token::registrationID, vexar_Version::registrationID + 43);
+    EXPECT_EQ(vexar_ExternalDependency::registrationID, vexar_Version::registrationID + 51);
+}
