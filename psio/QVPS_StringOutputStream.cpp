@@ -1,6 +1,8 @@
 #include "psio/QVPS_StringOutputStream.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "psutil/QVPSException.h"
 
@@ -14,11 +16,13 @@ namespace {
 
 QVPS_StringOutputStream::QVPS_StringOutputStream(uint32_t initialCapacity, uint32_t growStep)
     // Zeroed: a seek past the written bytes must never expose old heap data.
-    : bytes(new uint8_t[initialCapacity == 0 ? 1 : initialCapacity]()), capacity(initialCapacity),
-      growStep(growStep) {}
+    : bytes(static_cast<uint8_t*>(std::calloc(initialCapacity == 0 ? 1 : initialCapacity, 1))),
+      capacity(initialCapacity), growStep(growStep) {
+    if (bytes == nullptr) throw std::bad_alloc();
+}
 
 QVPS_StringOutputStream::~QVPS_StringOutputStream() {
-    if (ownsBytes) delete[] bytes;
+    if (ownsBytes) std::free(bytes);
 }
 
 void QVPS_StringOutputStream::Grow(uint32_t extra) {
@@ -26,11 +30,13 @@ void QVPS_StringOutputStream::Grow(uint32_t extra) {
     uint64_t newCapacity = uint64_t(capacity) + extra;
     // Lengths are 32-bit: a buffer past 4 GiB cannot be addressed.
     if (newCapacity > 0xFFFFFFFFu) CannotGrow();
-    uint8_t* grown = new uint8_t[newCapacity];
-    std::memcpy(grown, bytes, capacity);
+    // Growth is by a fixed step; realloc lets large buffers grow in place
+    // instead of copying the whole document at every step. On failure the
+    // old buffer stays.
+    uint8_t* grown = static_cast<uint8_t*>(std::realloc(bytes, newCapacity == 0 ? 1 : newCapacity));
+    if (grown == nullptr) throw std::bad_alloc();
     // A seek past the end leaves a gap; it reads as zeros, never as old heap.
     std::memset(grown + capacity, 0, newCapacity - capacity);
-    delete[] bytes;
     bytes = grown;
     capacity = static_cast<uint32_t>(newCapacity);
 }

@@ -27,7 +27,9 @@ uint32_t QVPSHashString(const char* bytes, uint32_t length) {
     return h;
 }
 
+// Never destroyed: handles to it live in globals that are torn down at exit
+// in no particular order.
 const QVPSAtom& QVPSAtom::Empty() {
-    static const QVPSAtom empty("", 0, 0);
-    return empty;
+    static const QVPSAtom* const empty = new QVPSAtom("", 0, 0);
+    return *empty;
 }
