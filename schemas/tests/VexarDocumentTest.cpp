@@ -203,3 +203,17 @@ TEST(VexarDocument, ValidationFailsDepthFirstOnlyOnOwnDeclarations) {
         EXPECT_EQ(Validates(*tree), c.valid);
     }
 }
+
+TEST(VexarDocument, ARefusedAttributeValueEndsTheParseWithTheIntegerZero) {
+    for (const char* doc : {"<VEXARDataDescription xmlns=\"Vexar.xsd\" Locked=\"yes\"/>",
+                            "<VEXARUIDescription xmlns=\"Vexar.xsd\"><UIGroup Key=\"k\"><UIGroup Modal=\"True\"/>"
+                            "</UIGroup></VEXARUIDescription>"}) {
+        SCOPED_TRACE(doc);
+        try {
+            Parse(doc);
+            ADD_FAILURE() << "parsed";
+        } catch (int code) {
+            EXPECT_EQ(code, 0);
+        }
+    }
+}
