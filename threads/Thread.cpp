@@ -103,6 +103,8 @@ void Thread::join(RCHandle<ThreadGroup> newGroup)
         const QVPlatform::TlsIndex slot = currentSlot.load(std::memory_order_acquire);
         if (QVPlatform::tlsGetValue(slot) == this)
             QVPlatform::tlsSetValue(slot, nullptr);
+        QVPlatform::closeHandle(threadHandle);  // it was handed to us
+        threadHandle = nullptr;
         throw;
     }
     setPriority(5);

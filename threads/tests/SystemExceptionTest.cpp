@@ -246,21 +246,25 @@ TEST(StackTrace, CapturesAtMost255Frames)
 TEST(SystemExceptionDeathTest, RealFaultsAreDescribedAndStillEndTheProcess)
 {
     installSystemExceptionHandler();
+    // Faults the undefined-behaviour checks of a sanitizer build do not see
+    // coming: a store to a low unmapped address, a division in assembly.
     EXPECT_EXIT(
         {
-            volatile int* volatile nowhere = nullptr;
+            volatile int* volatile nowhere = reinterpret_cast<int*>(16);
             *nowhere = 1;
         },
         EndsByFault{SIGSEGV},
-        "EXCEPTION_ACCESS_VIOLATION:\n.*Access violation while writing data at location: 0x0\n");
+        "EXCEPTION_ACCESS_VIOLATION:\n.*Access violation while writing data at location: 0x10\n");
+#if defined(__x86_64__)
     EXPECT_EXIT(
         {
-            volatile int zero = 0;
-            volatile int x = 7 / zero;
-            (void)x;
+            int quotient = 7;
+            const int zero = 0;
+            asm volatile("cltd; idivl %1" : "+a"(quotient) : "r"(zero) : "edx");
         },
         EndsByFault{SIGFPE}, "There is an uncaught exception causing the thread to exit.\n"
                              "EXCEPTION_INT_DIVIDE_BY_ZERO:\n");
+#endif
     // A signal sent rather than raised by an instruction is delivered again.
     EXPECT_EXIT(raise(SIGBUS), EndsByFault{SIGBUS}, "EXCEPTION_IN_PAGE_ERROR:\n");
 }

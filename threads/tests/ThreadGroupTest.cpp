@@ -128,6 +128,7 @@ TEST(ThreadGroup, DaemonGroupGoesWhenItsLastChildLeaves)
     GroupHandle kid(new ThreadGroup(keeper, "kid"));
     kid->destroy();
     EXPECT_FALSE(keeper->isDestroyed());
+    root->destroy();  // parent links and child lists hold each other until then
 }
 
 TEST(ThreadGroup, DroppingALiveGroupTearsItDown)
