@@ -75,27 +75,29 @@ def mangle(identifier):
 
 
 class Attribute:
-    def __init__(self, cls, spec, where):
-        unknown = set(spec) - ATTR_KEYS
+    def __init__(self, cls, entry, where):
+        if not isinstance(entry, dict):
+            raise LintError(f"{where}: an attribute is a table of keys")
+        unknown = set(entry) - ATTR_KEYS
         if unknown:
             raise LintError(f"{where}: unknown keys {sorted(unknown)}")
         self.cls = cls
-        self.name = spec.get("name")
+        self.name = entry.get("name")
         # A name may carry a prefix of its own; unprefixed names take the schema's.
         prefix, _, local = self.name.rpartition(":") if isinstance(self.name, str) else ("", "", None)
         if not isinstance(local, str) or not NAME_RE.match(local) or (prefix and not IDENT_RE.match(prefix)):
             raise LintError(f"{where}: attribute name missing or not a name: {self.name!r}")
         self.local = local
         where = f"{where} ({self.name})"
-        self.type = spec.get("type")
+        self.type = entry.get("type")
         if self.type not in VALUE_TYPES:
             raise LintError(f"{where}: unknown value type {self.type!r}")
         self.cpp_type, can_be_unset, start_kind = VALUE_TYPES[self.type]
-        self.store = spec.get("store", "inline")
+        self.store = entry.get("store", "inline")
         if self.store not in ("inline", "first_set"):
             raise LintError(f"{where}: store must be 'inline' or 'first_set'")
         self.first_set = self.store == "first_set"
-        self.required = spec.get("required", False)
+        self.required = entry.get("required", False)
         if not isinstance(self.required, bool):
             raise LintError(f"{where}: required must be true or false")
         if self.first_set and self.type not in FIRST_SET_TYPES:
@@ -103,7 +105,7 @@ class Attribute:
                             f"(a {self.type} has its own unset state)")
         if self.first_set and self.required:
             raise LintError(f"{where}: a required attribute is inline")
-        self.enum = spec.get("enum")
+        self.enum = entry.get("enum")
         if self.enum is not None:
             if self.type != "NMTOKEN":
                 raise LintError(f"{where}: only token attributes have enumerations")
@@ -116,7 +118,7 @@ class Attribute:
             consts = [self.constant_ident(v) for v in self.enum]
             if len(set(consts)) != len(consts):
                 raise LintError(f"{where}: enumeration values mangle to the same identifier")
-        self.start = spec.get("start")
+        self.start = entry.get("start")
         if self.start is not None:
             if self.first_set:
                 raise LintError(f"{where}: a value created on first set has no starting value")
@@ -154,41 +156,44 @@ class Attribute:
 
 
 class Child:
-    def __init__(self, cls, spec, where):
-        unknown = set(spec) - CHILD_KEYS
+    def __init__(self, cls, entry, where):
+        if not isinstance(entry, dict):
+            raise LintError(f"{where}: a child is a table of keys")
+        unknown = set(entry) - CHILD_KEYS
         if unknown:
             raise LintError(f"{where}: unknown keys {sorted(unknown)}")
-        self.element = spec.get("element")
+        self.element = entry.get("element")
         if not isinstance(self.element, str) or ":" not in self.element:
             raise LintError(f"{where}: child element must be a qualified name")
-        self.occurs = spec.get("occurs")
+        self.occurs = entry.get("occurs")
         if self.occurs not in ("one", "list"):
             raise LintError(f"{where} ({self.element}): occurs must be 'one' or 'list'")
         self.cls = cls
         self.target = None  # resolved ElementClass
-        prefix, local = self.element.split(":", 1)
-        self.member = mangle("c_" + local)
+        self.member = mangle("c_" + self.element.split(":", 1)[1])
 
 
 class ElementClass:
-    def __init__(self, schema, spec, index):
+    def __init__(self, schema, entry, index):
         self.schema = schema
         where = f"{schema.path}: class #{index + 1}"
-        unknown = set(spec) - CLASS_KEYS
+        if not isinstance(entry, dict):
+            raise LintError(f"{where}: a class is a table of keys")
+        unknown = set(entry) - CLASS_KEYS
         if unknown:
             raise LintError(f"{where}: unknown keys {sorted(unknown)}")
-        self.local = spec.get("element")
+        self.local = entry.get("element")
         if not isinstance(self.local, str) or not NAME_RE.match(self.local):
             raise LintError(f"{where}: element name missing or not a name")
         where = f"{where} ({self.local})"
         self.qname = f"{schema.prefix}:{self.local}"
         self.cpp = mangle(f"{schema.prefix}_{self.local}")
-        self.base_name = spec.get("base")
+        self.base_name = entry.get("base")
         self.base = None
         self.attributes = [Attribute(self, a, f"{where} attribute #{i + 1}")
-                           for i, a in enumerate(spec.get("attributes", []))]
+                           for i, a in enumerate(entry.get("attributes", []))]
         self.children = [Child(self, c, f"{where} child #{i + 1}")
-                         for i, c in enumerate(spec.get("children", []))]
+                         for i, c in enumerate(entry.get("children", []))]
         seen = {}
         for a in self.attributes:
             if a.name in seen:
@@ -207,10 +212,6 @@ class ElementClass:
         while c is not None:
             yield c
             c = c.base
-
-    @property
-    def is_base(self):
-        return any(c.base is self for c in self.schema.classes)
 
 
 class Schema:
