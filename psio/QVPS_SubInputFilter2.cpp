@@ -35,7 +35,8 @@ bool QVPS_SubInputFilter2::CanSeek() { return parent->CanSeek(); }
 
 void QVPS_SubInputFilter2::SeekBegin(uint32_t p) {
     if (p > length) p = length;
-    parent->SeekBegin(offset + p);
+    uint64_t target = uint64_t(offset) + p;
+    parent->SeekBegin(target > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(target));
     position = p;
 }
 
