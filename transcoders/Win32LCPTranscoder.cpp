@@ -1,5 +1,6 @@
 #include "transcoders/Win32LCPTranscoder.h"
 
+#include <climits>
 #include <cstring>
 
 #include "platform/CodePage.h"
@@ -7,6 +8,12 @@
 namespace QVS {
 
 namespace {
+
+// The conversion calls count in signed 32 bits.
+int32_t cellsFor(uint32_t maximum)
+{
+    return maximum >= static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(maximum + 1);
+}
 
 uint32_t wideLength(const char16_t* text)
 {
@@ -47,7 +54,7 @@ bool Win32LCPTranscoder::transcode(const char16_t* text, char* target, uint32_t 
         return true;
     }
     const int32_t written = QVPlatform::WideCharToMultiByte(QVPlatform::GetACP(), 0, text, -1, target,
-                                                            static_cast<int32_t>(maxBytes + 1), nullptr, nullptr);
+                                                            cellsFor(maxBytes), nullptr, nullptr);
     if (written == 0)
         return false;
     target[maxBytes] = '\0';
@@ -61,7 +68,7 @@ bool Win32LCPTranscoder::transcode(const char* text, char16_t* target, uint32_t 
         return true;
     }
     return QVPlatform::MultiByteToWideChar(QVPlatform::GetACP(), QVPlatform::MB_PRECOMPOSED, text, -1, target,
-                                           static_cast<int32_t>(maxUnits + 1)) != 0;
+                                           cellsFor(maxUnits)) != 0;
 }
 
 char16_t* Win32LCPTranscoder::transcode(const char* text)

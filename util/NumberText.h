@@ -9,8 +9,8 @@ namespace QVS {
 constexpr int32_t DOUBLE_TEXT_CAPACITY = 400;
 
 // Locale-independent number text computed by the runtime's own digit loop.
-// notation: 'f', 'e', 'E', 'g', 'G'; precision 0 means 6 (1 for 'g'), above
-// 39 means 39. Writes the text and a terminating zero into target and returns
+// notation: 'f', 'e', 'E', 'g', 'G'; precision 0 or below means 6 (1 for 'g'),
+// above 39 means 39. Writes the text and a terminating zero into target and returns
 // the text's length. A text that does not fit `capacity` (terminator
 // included) is refused: an empty text is written and 0 returned.
 int32_t formatDouble(char* target, double value, char notation, int32_t capacity, int32_t precision);
