@@ -26,6 +26,7 @@ public:
     unsigned count() const { return child != nullptr ? 1u : 0u; }
     T* at(unsigned) const { return child; }
     void take(T* c) {
+        if (c == child) return;  // offered again: deleting it would leave the member dangling
         reset();
         child = c;
     }
