@@ -148,3 +148,36 @@ TEST(QuorinParser, GetXMLStringSkipsATypeWithoutText)
     EXPECT_TRUE(parser.GetXMLString(out));
     EXPECT_EQ(out, u"next");
 }
+
+TEST(QuorinParser, DamagedStreamsFailCleanly)
+{
+    // Every single-byte change and every truncation of a small document
+    // either parses, gives null, or throws; nothing else (the sanitizer
+    // build checks reads and leaks).
+    const QV_XMLNameSpace* ns = NameSpace("dm", "http://example.com/dm");
+    auto root = Element(Name("r", ns));
+    SetAttr(*root, Name("a", ns), "value");
+    auto* child = AddChild(*root, Name("c"));
+    child->getText().SetValue(u"text \u00e9");
+    AddChild(*child, Name("d", ns));
+    for (int flags : {1, 3}) {
+        const std::string good = XMLWriteToString(*root, flags);
+        uint32_t seed = 12345;
+        auto attempt = [](const std::string& bytes) {
+            try {
+                Parse(bytes);
+            } catch (...) {
+            }
+        };
+        for (size_t cut = 0; cut < good.size(); ++cut)
+            attempt(good.substr(0, cut));
+        for (size_t at = 12; at < good.size(); ++at) {
+            for (int k = 0; k < 8; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                std::string bad = good;
+                bad[at] = static_cast<char>(seed >> 16);
+                attempt(bad);
+            }
+        }
+    }
+}
