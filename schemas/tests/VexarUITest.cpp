@@ -127,6 +127,10 @@ TEST(VexarUI, FieldAttributesAreWrittenOwnFirstThenTheEntrysThenExtras) {
                      "FgColor=\"0\" EditLevel=\"5\" ShowLevel=\"5\" EditContext=\"-1\" ShowContext=\"2\" Zed=\"z\">",
                      "</UIField>"}));
     Tree tree = Parse(doc);
+    const std::string bin = Binary(*tree, false);  // the same order in binary records
+    EXPECT_LT(bin.find("PresentationType"), bin.find("FolderBrowseAddsSlash"));
+    EXPECT_LT(bin.find("FolderBrowseAddsSlash"), bin.find("Key"));
+    EXPECT_LT(bin.find("ShowContext"), bin.find("Zed"));
     EXPECT_EQ(AttributeNames(*tree),
               (std::vector<std::string>{"vexar:PresentationType", "vexar:ParamName", "vexar:Required",
                                         "vexar:PrefWidth", "vexar:PrefHeight", "vexar:FolderBrowseAddsSlash",
