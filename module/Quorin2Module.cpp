@@ -114,9 +114,17 @@ void setSubstitutionError() {
     }
 }
 
+// The readers count bytes in 32 bits: refuse rather than read a cut copy.
+bool refuseHugeInput(const std::string& input) {
+    if (input.size() < maxDocumentBytes) return false;
+    PyErr_SetString(PyExc_RuntimeError, "Parsing error");
+    return true;
+}
+
 PyObject* TrStrSubstitute(PyObject*, PyObject* args) {
     std::string input;
     if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
+    if (refuseHugeInput(input)) return nullptr;
     try {
         const TranslatedString stored = TranslatedString::fromBuffer(input);
         std::u16string out;
@@ -131,6 +139,7 @@ PyObject* TrStrSubstitute(PyObject*, PyObject* args) {
 PyObject* TrMsgSubstitute(PyObject*, PyObject* args) {
     std::string input;
     if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
+    if (refuseHugeInput(input)) return nullptr;
     try {
         std::u16string out;
         {

@@ -757,15 +757,18 @@ std::string LocaleSnapshot::formatDateField(const std::tm& time, char field, con
     case 'm': return zeroPadded(static_cast<long long>(time.tm_mon) + 1, 2);
     case 'd': return zeroPadded(time.tm_mday, 2);
     case 'U': return zeroPadded((static_cast<long long>(time.tm_yday) - time.tm_wday + 7) / 7, 2);
-    case 'W': return zeroPadded((static_cast<long long>(time.tm_yday) - (time.tm_wday + 6) % 7 + 7) / 7, 2);
+    case 'W': return zeroPadded((static_cast<long long>(time.tm_yday) - (static_cast<long long>(time.tm_wday) + 6) % 7 + 7) / 7, 2);
     case 'w': return zeroPadded(time.tm_wday, 1);
     case 'V': {
-        const int32_t year = time.tm_year + 1900;
-        long long week = (static_cast<long long>(time.tm_yday) - (time.tm_wday + 6) % 7 + 10) / 7;
-        if (week <= 0)
-            week = isoWeeksIn(year - 1);
-        else if (week > 50 && isoWeeksIn(year) < week)
-            week = 1;
+        const long long year = static_cast<long long>(time.tm_year) + 1900;
+        long long week = (static_cast<long long>(time.tm_yday) - (static_cast<long long>(time.tm_wday) + 6) % 7 + 10) / 7;
+        // Only a calendar year can have its weeks counted.
+        if (year > 1 && year < 1000000) {
+            if (week <= 0)
+                week = isoWeeksIn(static_cast<int32_t>(year) - 1);
+            else if (week > 50 && isoWeeksIn(static_cast<int32_t>(year)) < week)
+                week = 1;
+        }
         return zeroPadded(week, 2);
     }
     default: return std::string();

@@ -136,7 +136,9 @@ TEST(LocaleSnapshot, ParseDouble) {
     for (const Case& c : cases) {
         double value = -99;
         EXPECT_EQ(grouped().parseDouble(c.text, value), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
     double value = 0;
     EXPECT_FALSE(cLocale().parseDouble(std::string(300, '1'), value));
@@ -175,7 +177,9 @@ TEST(LocaleSnapshot, ParseTime) {
     for (const Case& c : cases) {
         std::tm t{};
         EXPECT_EQ(cLocale().parseTime(c.text, t), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec, c.h * 10000 + c.m * 100 + c.s) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(t.tm_hour * 10000 + t.tm_min * 100 + t.tm_sec, c.h * 10000 + c.m * 100 + c.s) << c.text;
+        }
     }
 }
 
@@ -229,6 +233,11 @@ TEST(LocaleSnapshot, DateFields) {
     EXPECT_EQ(c.formatDateField(fields(2005, 1, 1, 0, 0, 0), 'V', zone), "53");
     EXPECT_EQ(c.formatDateField(fields(2008, 12, 29, 0, 0, 0), 'V', zone), "01");
     EXPECT_EQ(c.formatDateField(fields(2009, 12, 31, 0, 0, 0), 'V', zone), "53");
+    // An unset time (every field at its minimum) renders without faults.
+    std::tm unset;
+    QVS::setUnset(unset);
+    for (char field : std::string("AaBbpZzXxcYyjSMIHmdUWwV")) c.formatDateField(unset, field, zone);
+    EXPECT_EQ(c.formatDateField(unset, 'A', zone), "");
 }
 
 TEST(LocaleSnapshot, Currency) {
