@@ -73,6 +73,7 @@ TEST(QuorinParser, MalformedRecordsGiveNull)
         {"element prefix that is not a name", Bytes({0x01}) + Atom("a b") + Atom("r") + kEnd},
         {"bad prefix in a declaration",
          Bytes({0x04}) + Atom("xmlns") + Atom("p\"q") + UStr("http://example.com/x") + Start("r") + kEnd},
+        {"attribute name that is not a name", Start("r") + Bytes({0x03, 0x12}) + Atom("a=") + UStr("b") + kEnd},
     };
     QVS::initialize();
     systemTracer().flags = QVS::TRACE_STRUCTURE;
