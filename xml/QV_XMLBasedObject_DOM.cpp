@@ -182,9 +182,9 @@ bool QV_XMLBasedObject_DOM::xboHandleXMLAttribute(const QV_XMLQName&, const char
 
 void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
 {
-    // A stream that ends right after the attributes holds nothing more for
-    // this element; the record loop of the reader decides what that means.
-    while (parser.Available() > 0 && parser.PeekUChar() == kAttributeRecord) {
+    // The element's end record always follows, so running out of data here
+    // is a truncated stream: the peek reports it.
+    while (parser.PeekUChar() == kAttributeRecord) {
         parser.ReadUChar();
         // Resolves the two atoms and refuses a name that could not stand in XML text.
         QV_XMLQName name = parser.ReadName(classID.nameSpace);

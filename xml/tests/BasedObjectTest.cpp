@@ -104,6 +104,11 @@ TEST(BasedObjectTest, AttributeIntake)
     std::string badName = kPlainHeader + Bytes({0x01, 0x12, 0x32, 0x01, 'e', 0x03, 0x12, 0x32, 0x02, 'x', '>',
                                                 0x23, 0x2A, 0x02});
     EXPECT_FALSE(Parse(badName));
+
+    // Data that ends inside an element's attributes is a truncated stream.
+    EXPECT_THROW(Parse(kPlainHeader + Bytes({0x01, 0x12, 0x32, 0x01, 'e'})), QVS::Exception);
+    EXPECT_THROW(Parse(kPlainHeader + Bytes({0x01, 0x12, 0x32, 0x01, 'e', 0x03, 0x12, 0x32, 0x01, 'n'})),
+                 QVS::Exception);
 }
 
 TEST(BasedObjectTest, EqualityAsDefined)
