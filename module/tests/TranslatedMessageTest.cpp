@@ -318,3 +318,15 @@ TEST(TranslatedStringTest, FromBufferAndTranslate) {
     EXPECT_EQ(s.translate(out, &translator), u"five");
     EXPECT_THROW(TranslatedString::fromBuffer(i32(5) + ustr(u"abc").substr(0, 4)), QVS::Throwable);
 }
+
+// Without a translator the measurement system is the user's setting, read once
+// when the default locale is built: checked in a fresh process.
+TEST(SubstituteDeathTest, DefaultLocaleFollowsTheUserMeasurementSetting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto renderImperial = [] {
+        QVPlatform::setUserMeasurementOverride(1);
+        const std::u16string out = render(message(0, u"%^a:pt;mm^%|%^b:m^%", realParam("a", 72) + realParam("b", 1), 2));
+        std::exit(out == u"1 \"|39.37 \"" ? 0 : 1);
+    };
+    EXPECT_EXIT(renderImperial(), ::testing::ExitedWithCode(0), "");
+}
