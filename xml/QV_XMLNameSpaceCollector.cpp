@@ -85,7 +85,7 @@ void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
         if (prefix == "xml")
             continue;   // bound by definition; XML forbids declaring it otherwise
         out.PutBytes(" xmlns:", 7);
-        out.PutBytes(prefix.data(), static_cast<uint32_t>(prefix.size()));
+        writer.writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
         out.PutBytes("=\"", 2);
         ns->getURI().WriteText(writer);
         out.PutByte('"');

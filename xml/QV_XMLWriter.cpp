@@ -173,7 +173,7 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     writeIndent();
     out->PutByte('<');
     const std::string& name = local->GetName();
-    out->PutBytes(name.data(), static_cast<uint32_t>(name.size()));
+    writeName(name.data(), static_cast<unsigned>(name.size()));
 
     if (nameSpaceStack.empty()) {
         if (ns != nullptr)
@@ -228,7 +228,7 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     writeIndent();
     out->PutBytes("</", 2);
     const std::string& name = element.getClassID().getLocalName()->GetName();
-    out->PutBytes(name.data(), static_cast<uint32_t>(name.size()));
+    writeName(name.data(), static_cast<unsigned>(name.size()));
     out->PutBytes(">\r\n", 3);
 }
 
@@ -287,6 +287,31 @@ void QV_XMLWriter::writeAttributeValue(const char* text, unsigned length)
 void QV_XMLWriter::writeAttributeValue(const XMLCh* text, unsigned length)
 {
     putEscaped(*out, text, length, Context::Attribute);
+}
+
+void QV_XMLWriter::writeName(const char* text, unsigned length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    unsigned runStart = 0;
+    for (unsigned i = 0; i + 6 <= length; ++i) {
+        if (bytes[i] != 0xED || (bytes[i + 1] & 0xF0) != 0xA0 || (bytes[i + 2] & 0xC0) != 0x80 ||
+            bytes[i + 3] != 0xED || (bytes[i + 4] & 0xF0) != 0xB0 || (bytes[i + 5] & 0xC0) != 0x80)
+            continue;
+        uint32_t high = ((bytes[i + 1] & 0x0F) << 6) | (bytes[i + 2] & 0x3F);
+        uint32_t low = ((bytes[i + 4] & 0x0F) << 6) | (bytes[i + 5] & 0x3F);
+        uint32_t c = 0x10000 + (high << 10) + low;
+        unsigned char four[4] = {static_cast<unsigned char>(0xF0 | (c >> 18)),
+                                 static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)),
+                                 static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+                                 static_cast<unsigned char>(0x80 | (c & 0x3F))};
+        if (i > runStart)
+            out->PutBytes(text + runStart, i - runStart);
+        out->PutBytes(four, 4);
+        i += 5;
+        runStart = i + 1;
+    }
+    if (length > runStart)
+        out->PutBytes(text + runStart, length - runStart);
 }
 
 void QV_XMLWriter::writeNameSpaceAttribute(const char* name, const XMLPD_URI& uri)

@@ -36,6 +36,11 @@ public:
     void writeNameSpaceAttribute(const char* name, const XMLPD_URI& uri);
     void writeBinaryValue(const unsigned char* bytes, int length);
 
+    // An 8-bit name (atom text) as raw bytes; a surrogate pair that the atom
+    // holds as two three-byte sequences goes out as one four-byte UTF-8
+    // sequence, so the text stays valid UTF-8.
+    void writeName(const char* bytes, unsigned length);
+
     // Deletes the output writer now (when owned), flushing its stream; lets
     // the caller see a failing flush, which the destructor must swallow.
     void close();
