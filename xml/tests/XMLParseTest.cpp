@@ -176,3 +176,28 @@ TEST(XMLParse, LargeOutputIsReturnedWhole)
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->xboIsEqual(*root));
 }
+
+TEST(XMLParse, DamagedTextFailsCleanly)
+{
+    // Single-byte changes of a small document either parse (and then write
+    // in both forms) or fail with null or an exception; nothing else.
+    const std::string good =
+        "<?xml version='1.0'?><!DOCTYPE r [<!ENTITY e 'x'>]>"
+        "<r xmlns='http://example.com/dt' xmlns:p='http://example.com/dp' p:a='1'>"
+        "<c b='&amp;&e;'>t&e;<![CDATA[z]]></c><p:d/><n xmlns=''/></r>";
+    const char replacements[] = {'<', '>', '&', ';', ':', '"', '\'', '=', '/', ' ', 'x', '\0', '\xC3', '\xFF'};
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (char c : replacements) {
+            std::string bad = good;
+            bad[at] = c;
+            try {
+                auto tree = Parse(bad);
+                if (tree) {
+                    XMLWriteToString(*tree, 0);
+                    XMLWriteToString(*tree, 3);
+                }
+            } catch (...) {
+            }
+        }
+    }
+}
