@@ -201,3 +201,21 @@ TEST(XMLParse, DamagedTextFailsCleanly)
         }
     }
 }
+
+TEST(XMLParse, UnknownElementsAndParserErrorsAreTraced)
+{
+    systemTracer().flags = QVS::TRACE_UNKNOWN | QVS::TRACE_STRUCTURE;
+    systemTracer().texts.clear();
+    auto text = Parse("<unk:r xmlns:unk='http://example.com/unk'/>");
+    ASSERT_TRUE(text);
+    auto binary = Parse(XMLWriteToString(*text, 1));
+    ASSERT_TRUE(binary);
+    EXPECT_FALSE(Parse("<a><b></a>"));
+    systemTracer().flags = 0;
+    EXPECT_TRUE(traced("XML Parse Unknown Element unk:r"));
+    EXPECT_TRUE(traced("QUORIN Parse Unknown Element unk:r"));
+    bool fatal = false;
+    for (const std::string& t : systemTracer().texts)
+        fatal = fatal || t.rfind("XercesFatalError ", 0) == 0;
+    EXPECT_TRUE(fatal);
+}
