@@ -157,12 +157,10 @@ uint32_t QVPSBinDataReader::ReadLength(uint8_t tag) {
     }
 }
 
-// Reads the fields of a Unicode string up to its text bytes, which it leaves
-// in scratch. The counts come from outside: the total must cover the count
-// field and the text is read in pieces no larger than the data delivered.
-void QVPSBinDataReader::ReadUnicodeBytes(uint8_t tag, uint32_t& units, uint32_t& byteCount) {
+// The two counts of a Unicode string come from outside: the total must cover
+// the unit count field, and every unit takes at least one text byte.
+void QVPSBinDataReader::ReadUnicodeCounts(uint8_t tag, uint32_t& units, uint32_t& byteCount) {
     uint32_t total = ReadLength(tag);
-    scratch.used = 0;
     if (total == 0) {
         units = 0;
         byteCount = 0;
@@ -171,7 +169,13 @@ void QVPSBinDataReader::ReadUnicodeBytes(uint8_t tag, uint32_t& units, uint32_t&
     uint32_t width = QVPSBinDataIO::WidthOf(tag);
     units = ReadLength(tag);
     if (total < width) CountsDisagree();
-    uint32_t n = total - width;
+    byteCount = total - width;
+    if (units > byteCount) CountsDisagree();
+}
+
+// Reads n text bytes into scratch, growing it only with the data delivered.
+void QVPSBinDataReader::ReadUnicodePayload(uint32_t n) {
+    scratch.used = 0;
     uint32_t got = 0;
     while (got < n) {
         if (available == 0) {
@@ -192,26 +196,32 @@ void QVPSBinDataReader::ReadUnicodeBytes(uint8_t tag, uint32_t& units, uint32_t&
         Consume(c);
     }
     scratch.used = n;
-    byteCount = n;
-    // Every unit takes at least one byte.
-    if (units > n) CountsDisagree();
 }
 
 uint32_t QVPSBinDataReader::ReadUnicodeString(uint8_t tag, std::u16string& out) {
     uint32_t units;
     uint32_t byteCount;
-    ReadUnicodeBytes(tag, units, byteCount);
+    ReadUnicodeCounts(tag, units, byteCount);
     out.resize(units);
-    if (units == 0 && byteCount == 0) return 0;
-    QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(scratch.data), byteCount, units == 0 ? nullptr : &out[0],
-                       units);
+    if (byteCount == 0) return 0;
+    char16_t* destination = units == 0 ? nullptr : &out[0];
+    if (byteCount <= available) {
+        // The whole text lies in the window: decode it in place.
+        QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(cursor), byteCount, destination, units);
+        Consume(byteCount);
+    } else {
+        ReadUnicodePayload(byteCount);
+        QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(scratch.data), byteCount, destination, units);
+    }
     return units;
 }
 
 void QVPSBinDataReader::ReadUnicodeStringUTF8(uint8_t tag, std::string& out, uint32_t& units) {
     uint32_t byteCount;
-    ReadUnicodeBytes(tag, units, byteCount);
-    out.assign(reinterpret_cast<const char*>(scratch.data), byteCount);
+    ReadUnicodeCounts(tag, units, byteCount);
+    out.clear();
+    if (byteCount == 0) return;
+    ReadAppend(out, byteCount);
 }
 
 std::string QVPSBinDataReader::ReadTextValue(uint8_t tag, const char* operation, const char16_t* where) {

@@ -106,7 +106,8 @@ protected:
     // Reads n bytes appended to out in pieces no larger than the data
     // delivered so far, so a hostile length cannot reserve memory.
     void ReadAppend(std::string& out, uint32_t n);
-    void ReadUnicodeBytes(uint8_t tag, uint32_t& units, uint32_t& byteCount);
+    void ReadUnicodeCounts(uint8_t tag, uint32_t& units, uint32_t& byteCount);
+    void ReadUnicodePayload(uint32_t n);
     // Reads a 0x13 payload as UTF-8 bytes for a text-to-value conversion.
     std::string ReadTextValue(uint8_t tag, const char* operation, const char16_t* where);
 

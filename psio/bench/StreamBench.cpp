@@ -180,21 +180,62 @@ void BM_ReadTypedValues(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(values.size()));
 }
 
-BENCHMARK(BM_ZlibDeflate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlateEncodeFilter)->Arg(1 << 20)->Arg(64)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlateDecodeFilter)->Unit(benchmark::kMillisecond);
+// Long values: the reader's bulk path (window copies) against memcpy.
+const std::string& LongValues() {
+    static const std::string values = [] {
+        QVPS_StringOutputStream out(1 << 21, 8192);
+        QVPSBinDataWriter w(out);
+        const std::string bytes(4096, 'b');
+        for (int i = 0; i < 256; ++i) w.PutBinaryString(bytes);
+        return out.Str();
+    }();
+    return values;
+}
+
+void BM_MemcpyLong(benchmark::State& state) {
+    const std::string& values = LongValues();
+    std::vector<char> out(values.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), values.data(), values.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+void BM_ReadLongValues(benchmark::State& state) {
+    const std::string& values = LongValues();
+    std::string bytes;
+    for (auto _ : state) {
+        QVPS_StringInputStream s(values.data(), uint32_t(values.size()), false);
+        QVPSBinDataReader r(s);
+        for (int k = 0; k < 256; ++k) r.GetBinaryString(bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+BENCHMARK(BM_ZlibDeflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FlateEncodeFilter)->Arg(1 << 20)->Arg(64)->Arg(8)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FlateDecodeFilter)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteTypedValues)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTypedValues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyLong)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadLongValues)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration so the ratios can be printed.
+// Keeps each benchmark's best time per iteration so the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                times[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+                // The best repetition: the machine may be busy with other work.
+                double t = run.real_accumulated_time / double(run.iterations);
+                std::string name = run.run_name.function_name;
+                if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+                auto it = times.find(name);
+                if (it == times.end() || t < it->second) times[name] = t;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -224,6 +265,8 @@ int main(int argc, char** argv) {
                "informative");
     PrintRatio(reporter, "decode filter / zlib inflate", "BM_FlateDecodeFilter", "BM_ZlibInflate", "informative");
     PrintRatio(reporter, "read typed values / memcpy of the same bytes", "BM_ReadTypedValues", "BM_Memcpy",
+               "memory-copy order");
+    PrintRatio(reporter, "read 4 KB byte strings / memcpy of the same bytes", "BM_ReadLongValues", "BM_MemcpyLong",
                "memory-copy order");
     PrintRatio(reporter, "write typed values / memcpy of the same bytes", "BM_WriteTypedValues", "BM_Memcpy",
                "informative");
