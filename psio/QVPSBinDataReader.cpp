@@ -108,41 +108,40 @@ double QVPSBinDataReader::ReadDouble() {
     return d;
 }
 
-void QVPSBinDataReader::ReadBytes(void* destination, uint32_t n) {
-    uint8_t* out = static_cast<uint8_t*>(destination);
+// Hands the next n bytes to sink window by window; the data running out is
+// code 2 (for reads and skips alike, under their own names).
+template <class Sink>
+void QVPSBinDataReader::ForEachPiece(uint32_t n, bool skipping, Sink&& sink) {
     while (n > 0) {
         if (available == 0) {
+            if (skipping) {
+                OutOfData("QVPSBinDataReader::SkipBytes; Out of data", u"QVPSBinDataReader::SkipBytes; Out of data");
+            }
             OutOfData("QVPSBinDataReader::ReadBytes; Out of data", u"QVPSBinDataReader::ReadBytes; Out of data");
         }
         uint32_t c = n < available ? n : available;
-        std::memcpy(out, cursor, c);
-        out += c;
+        sink(cursor, c);
         n -= c;
         Consume(c);
     }
+}
+
+void QVPSBinDataReader::ReadBytes(void* destination, uint32_t n) {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    ForEachPiece(n, false, [&](const uint8_t* piece, uint32_t c) {
+        std::memcpy(out, piece, c);
+        out += c;
+    });
 }
 
 void QVPSBinDataReader::SkipBytes(uint32_t n) {
-    while (n > 0) {
-        if (available == 0) {
-            OutOfData("QVPSBinDataReader::SkipBytes; Out of data", u"QVPSBinDataReader::SkipBytes; Out of data");
-        }
-        uint32_t c = n < available ? n : available;
-        n -= c;
-        Consume(c);
-    }
+    ForEachPiece(n, true, [](const uint8_t*, uint32_t) {});
 }
 
 void QVPSBinDataReader::ReadAppend(std::string& out, uint32_t n) {
-    while (n > 0) {
-        if (available == 0) {
-            OutOfData("QVPSBinDataReader::ReadBytes; Out of data", u"QVPSBinDataReader::ReadBytes; Out of data");
-        }
-        uint32_t c = n < available ? n : available;
-        out.append(reinterpret_cast<const char*>(cursor), c);
-        n -= c;
-        Consume(c);
-    }
+    ForEachPiece(n, false, [&](const uint8_t* piece, uint32_t c) {
+        out.append(reinterpret_cast<const char*>(piece), c);
+    });
 }
 
 uint32_t QVPSBinDataReader::ReadLength(uint8_t tag) {
@@ -177,11 +176,7 @@ void QVPSBinDataReader::ReadUnicodeCounts(uint8_t tag, uint32_t& units, uint32_t
 void QVPSBinDataReader::ReadUnicodePayload(uint32_t n) {
     scratch.used = 0;
     uint32_t got = 0;
-    while (got < n) {
-        if (available == 0) {
-            OutOfData("QVPSBinDataReader::ReadBytes; Out of data", u"QVPSBinDataReader::ReadBytes; Out of data");
-        }
-        uint32_t c = n - got < available ? n - got : available;
+    ForEachPiece(n, false, [&](const uint8_t* piece, uint32_t c) {
         if (got + c > scratch.capacity) {
             uint64_t doubled = uint64_t(scratch.capacity) * 2;
             uint64_t want = doubled > got + c ? doubled : got + c;
@@ -191,10 +186,9 @@ void QVPSBinDataReader::ReadUnicodePayload(uint32_t n) {
             if (got > 0) std::memcpy(grown, scratch.data, got);
             scratch.Adopt(grown, got, static_cast<uint32_t>(want));
         }
-        std::memcpy(scratch.data + got, cursor, c);
+        std::memcpy(scratch.data + got, piece, c);
         got += c;
-        Consume(c);
-    }
+    });
     scratch.used = n;
 }
 

@@ -103,6 +103,7 @@ protected:
     [[noreturn]] void EndOfData(ByteRead which);
     [[noreturn]] void TypeError(const char* operation, const char16_t* where);
     template <class T> T ReadFixed();
+    template <class Sink> void ForEachPiece(uint32_t n, bool skipping, Sink&& sink);
     // Reads n bytes appended to out in pieces no larger than the data
     // delivered so far, so a hostile length cannot reserve memory.
     void ReadAppend(std::string& out, uint32_t n);
