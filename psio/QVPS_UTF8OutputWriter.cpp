@@ -1,33 +1,28 @@
 #include "psio/QVPS_UTF8OutputWriter.h"
 
+#include "psutil/QVPSUTF8.h"
+
 namespace {
 
 const uint32_t kChunk = 512;  // units encoded per stream write
 
-inline uint32_t PutScalar(uint32_t v, uint8_t* out) {
-    if (v >= 0x0001 && v <= 0x007F) {
-        out[0] = static_cast<uint8_t>(v);
-        return 1;
-    }
-    if (v <= 0x07FF) {  // U+0000 too: C0 80 keeps zero bytes out of the text
-        out[0] = static_cast<uint8_t>(0xC0 | ((v >> 6) & 0x1F));
-        out[1] = static_cast<uint8_t>(0x80 | (v & 0x3F));
-        return 2;
-    }
-    if (v <= 0xFFFF) {
-        out[0] = static_cast<uint8_t>(0xE0 | ((v >> 12) & 0x0F));
-        out[1] = static_cast<uint8_t>(0x80 | ((v >> 6) & 0x3F));
-        out[2] = static_cast<uint8_t>(0x80 | (v & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<uint8_t>(0xF0 | ((v >> 18) & 0x07));
+inline bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+
+// Units of the basic plane encode as in the binary form (U+0000 as C0 80).
+inline uint32_t PutUnits(const char16_t* units, uint32_t n, uint8_t* out) {
+    return QVPSUTF8::ToUTF8(units, n, reinterpret_cast<char*>(out));
+}
+
+inline uint32_t PutPair(char16_t high, char16_t low, uint8_t* out) {
+    uint32_t v = 0x10000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+    out[0] = static_cast<uint8_t>(0xF0 | (v >> 18));
     out[1] = static_cast<uint8_t>(0x80 | ((v >> 12) & 0x3F));
     out[2] = static_cast<uint8_t>(0x80 | ((v >> 6) & 0x3F));
     out[3] = static_cast<uint8_t>(0x80 | (v & 0x3F));
     return 4;
 }
 
-const uint32_t kReplacement = 0xFFFD;
+const char16_t kReplacement = 0xFFFD;
 
 }  // namespace
 
@@ -47,7 +42,7 @@ QVPS_UTF8OutputWriter::~QVPS_UTF8OutputWriter() {
 uint32_t QVPS_UTF8OutputWriter::FlushPending(uint8_t* out) {
     if (pendingHigh == 0) return 0;
     pendingHigh = 0;
-    return PutScalar(kReplacement, out);
+    return PutUnits(&kReplacement, 1, out);
 }
 
 // Other parsers read this text back, so surrogates are paired into one
@@ -55,23 +50,29 @@ uint32_t QVPS_UTF8OutputWriter::FlushPending(uint8_t* out) {
 // three-byte encoding of a surrogate.
 uint32_t QVPS_UTF8OutputWriter::Encode(const char16_t* units, uint32_t n, uint8_t* out) {
     uint8_t* p = out;
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+    while (i < n) {
         char16_t u = units[i];
         if (pendingHigh != 0) {
             if (u >= 0xDC00 && u <= 0xDFFF) {
-                uint32_t v = 0x10000 + ((uint32_t(pendingHigh) - 0xD800) << 10) + (uint32_t(u) - 0xDC00);
+                p += PutPair(pendingHigh, u, p);
                 pendingHigh = 0;
-                p += PutScalar(v, p);
+                ++i;
                 continue;
             }
             p += FlushPending(p);
         }
         if (u >= 0xD800 && u <= 0xDBFF) {
             pendingHigh = u;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            p += PutScalar(kReplacement, p);
+            ++i;
+        } else if (IsSurrogate(u)) {
+            p += PutUnits(&kReplacement, 1, p);
+            ++i;
         } else {
-            p += PutScalar(u, p);
+            uint32_t run = i + 1;
+            while (run < n && !IsSurrogate(units[run])) ++run;
+            p += PutUnits(units + i, run - i, p);
+            i = run;
         }
     }
     return static_cast<uint32_t>(p - out);
