@@ -145,6 +145,16 @@ public:
         return true;
     }
 
+    // Stores every live entry of the old slots (in their order) at its slot
+    // in the current array.
+    void Rehash(T** oldSlots, uint32_t oldSize) {
+        for (uint32_t i = 0; i < oldSize; ++i) {
+            T* e = oldSlots[i];
+            if (!Live(e)) continue;
+            slots[FindSlot(Traits::KeyOf(*e))] = e;
+        }
+    }
+
     // Deletes every live entry (owned tables) and empties all slots.
     void Clear() {
         for (uint32_t i = 0; i < size; ++i) {
@@ -183,14 +193,6 @@ public:
 private:
     static T* Removed() { return reinterpret_cast<T*>(static_cast<uintptr_t>(1)); }
     static bool Live(T* e) { return e != nullptr && e != Removed(); }
-
-    void Rehash(T** oldSlots, uint32_t oldSize) {
-        for (uint32_t i = 0; i < oldSize; ++i) {
-            T* e = oldSlots[i];
-            if (!Live(e)) continue;
-            slots[FindSlot(Traits::KeyOf(*e))] = e;
-        }
-    }
 
     uint32_t count = 0;
     uint32_t threshold = 0;
