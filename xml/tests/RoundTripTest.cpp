@@ -79,7 +79,7 @@ TEST(RoundTrip, SyntheticDocumentWithNamespacesAttributesAndText)
         "<job xmlns='http://example.com/rt-job' xmlns:p='http://example.com/rt-p'"
         " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:schemaLocation='x y' id='7'>\n"
         "  <p:param name='a&amp;b' value='&lt;&quot;&#9;&#10;&#13;&gt;' xml:lang='de'>t\xC3\xA9xt \xF0\x9F\x98\x80</p:param>\n"
-        "  <plain xmlns=''><inner a='1'/>tail</plain>\n"
+        "  <plain xmlns=''><inner a='1'/>tail<back xmlns='http://example.com/rt-job'/></plain>\n"
         "  <note><![CDATA[ a ]] > b ]]></note>\n"
         "  <other xmlns='http://example.com/rt-other'><deep p:flag='true'/></other>\n"
         "</job>");
