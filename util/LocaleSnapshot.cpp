@@ -401,13 +401,14 @@ std::string LocaleSnapshot::formatNumber(double value, int32_t precision, uint8_
         fraction = printed.substr(split + 1);  // behind the point
         if (flags == 0) {
             while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-            if (fraction.empty() && integer == "-0") integer = "0";
         }
         if (fraction.size() > kMaxPrinted) {
             fraction.resize(kMaxPrinted);
             traceOverflow(overflowText);
         }
     }
+    // A value that rounds to zero is shown without a sign, with or without a fraction part.
+    if (fraction.empty() && integer == "-0") integer = "0";
     if (!fraction.empty() || flags != 0) return groupDigits(integer, sep, groups) + point + fraction;
     return groupDigits(integer, sep, groups);
 }

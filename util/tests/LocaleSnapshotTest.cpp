@@ -62,6 +62,8 @@ TEST(LocaleSnapshot, FormatDouble) {
         {2.0, 2, 1, "2.00"},
         {-2.5, 2, 0, "-2.5"},
         {0.125, 0, 0, "0"},
+        {-0.4, 0, 0, "0"},                   // no "-0" at precision 0 either
+        {-0.001, 2, 1, "-0.00"},
         {std::numeric_limits<double>::quiet_NaN(), 2, 0, "NaN"},
         {std::numeric_limits<double>::infinity(), 2, 0, "Infinity"},
         {-std::numeric_limits<double>::infinity(), 2, 1, "-Infinity"},
