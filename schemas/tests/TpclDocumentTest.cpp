@@ -1,5 +1,7 @@
 // Task processor class documents: the class with its category and JMF
 // resource lists, group ids and version information.
+#include <utility>
+
 #include "TasksTestSupport.h"
 
 using namespace taskstest;
@@ -183,4 +185,24 @@ TEST(TpclDocument, ValidationChecksOwnAttributesThenTypedChildrenInOrder) {
         ASSERT_TRUE(tree);
         EXPECT_EQ(Validates(*tree), c.valid);
     }
+}
+
+TEST(TpclDocument, AnAttributeGivenTwiceInTheBinaryFormKeepsTheLaterValue) {
+    // XML text cannot repeat an attribute: rename undeclared twins of equal
+    // length in the plain binary form.
+    Tree tree = Parse(TaskProcClass(" HelpID=\"a\" ZorvakOptions=\"1\" HelpIX=\"b\" ZorvakOptionX=\"2\"", ""));
+    ASSERT_TRUE(tree);
+    std::string bin = Binary(*tree, false);
+    const std::pair<std::string, std::string> renames[] = {{"HelpIX", "HelpID"}, {"ZorvakOptionX", "ZorvakOptions"}};
+    for (const auto& r : renames) {
+        const std::size_t at = bin.find(r.first);
+        ASSERT_NE(at, std::string::npos);
+        bin.replace(at, r.first.size(), r.second);
+    }
+    Tree twice = Parse(bin);
+    auto* tpc = As<tpcl_TaskProcClass>(twice);
+    ASSERT_TRUE(tpc && tpc->m_ZorvakOptions);
+    EXPECT_EQ(tpc->m_HelpID.GetValue(), "b");
+    EXPECT_EQ(tpc->m_ZorvakOptions->GetValue(), 2);
+    EXPECT_FALSE(tpc->hasExtraAttributeTable());
 }
