@@ -43,14 +43,18 @@ void QV_XMLNameSpaceCollector::add(const QV_XMLNameSpace* ns)
 void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
 {
     // An explicit stack rather than recursion: the walk costs no call depth.
+    // One name vector serves every element (the walk runs at each namespace
+    // change of the text writer, so its allocations count).
     std::vector<const QV_XMLBasedObject*> pending{&element};
+    std::vector<QV_XMLQName> names;
     while (!pending.empty()) {
         const QV_XMLBasedObject* e = pending.back();
         pending.pop_back();
         add(e->getClassID().getNameSpace());
-        QV_XMLAttributeNameIterator names(*e);
-        while (names.next())
-            add(names.current().getNameSpace());
+        names.clear();
+        e->xboGetAttributeNames(names);
+        for (const QV_XMLQName& name : names)
+            add(name.getNameSpace());
         for (unsigned i = e->xboGetChildCount(); i > 0; --i)
             pending.push_back(e->xboGetChild(i - 1));
     }
@@ -87,7 +91,7 @@ void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
         out.PutBytes(" xmlns:", 7);
         writer.writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
         out.PutBytes("=\"", 2);
-        ns->getURI().WriteText(writer);
+        writer.writeNameSpaceName(ns);
         out.PutByte('"');
     }
 }

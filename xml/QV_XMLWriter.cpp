@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "psio/QVPS_OutputWriter.h"
+#include "psio/QVPS_StringOutputStream.h"
+#include "psio/QVPS_UTF8OutputWriter.h"
 #include "psutil/QVPSAtom.h"
 #include "util/Exceptions.h"
 #include "xml/inc/Base64Encoder.h"
@@ -177,13 +179,13 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
 
     if (nameSpaceStack.empty()) {
         if (ns != nullptr)
-            writeNameSpaceAttribute("xmlns", ns->getURI());
+            writeDefaultDeclaration(ns);
         // Also for a root without namespace: its attributes (say
         // xsi:noNamespaceSchemaLocation) may still use prefixes.
         writePrefixDeclarations(element, ns);
     } else if (nameSpaceStack.back() != ns) {
         if (ns != nullptr)
-            writeNameSpaceAttribute("xmlns", ns->getURI());
+            writeDefaultDeclaration(ns);
         else
             out->PutBytes(" xmlns=\"\"", 9);   // back to no namespace
         writePrefixDeclarations(element, ns);
@@ -312,6 +314,28 @@ void QV_XMLWriter::writeName(const char* text, unsigned length)
     }
     if (length > runStart)
         out->PutBytes(text + runStart, length - runStart);
+}
+
+void QV_XMLWriter::writeDefaultDeclaration(const QV_XMLNameSpace* ns)
+{
+    out->PutBytes(" xmlns=\"", 8);
+    writeNameSpaceName(ns);
+    out->PutByte('"');
+}
+
+void QV_XMLWriter::writeNameSpaceName(const QV_XMLNameSpace* ns)
+{
+    auto it = nameSpaceTexts.find(ns);
+    if (it == nameSpaceTexts.end()) {
+        QVPS_StringOutputStream buffer(256, 256);
+        {
+            QV_XMLWriter scratch(new QVPS_UTF8OutputWriter(&buffer, false), true, flags, false);
+            ns->getURI().WriteText(scratch);
+            scratch.close();
+        }
+        it = nameSpaceTexts.emplace(ns, buffer.Str()).first;
+    }
+    out->PutBytes(it->second.data(), static_cast<uint32_t>(it->second.size()));
 }
 
 void QV_XMLWriter::writeNameSpaceAttribute(const char* name, const XMLPD_URI& uri)

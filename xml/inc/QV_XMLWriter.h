@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <xercesc/util/XercesDefs.hpp>
@@ -41,6 +43,9 @@ public:
     // sequence, so the text stays valid UTF-8.
     void writeName(const char* bytes, unsigned length);
 
+    // The namespace's name as the text of an attribute value (escaped).
+    void writeNameSpaceName(const QV_XMLNameSpace* ns);
+
     // Deletes the output writer now (when owned), flushing its stream; lets
     // the caller see a failing flush, which the destructor must swallow.
     void close();
@@ -54,6 +59,7 @@ public:
 
 private:
     void writeIndent();
+    void writeDefaultDeclaration(const QV_XMLNameSpace* ns);
     void writeDeclarationAttribute(const char* name, const char* value);
     void writePrefixDeclarations(const QV_XMLBasedObject& element, const QV_XMLNameSpace* own);
     void popNameSpace();
@@ -63,4 +69,6 @@ private:
     uint32_t depth = 0;
     std::vector<const QV_XMLNameSpace*> nameSpaceStack;
     int flags;
+    // Rendered namespace names: declarations repeat at every namespace change.
+    std::unordered_map<const QV_XMLNameSpace*, std::string> nameSpaceTexts;
 };
