@@ -1,5 +1,7 @@
 // Layouts: signatures, sheets, surfaces and the placed-object family that
 // shares one list of the surface.
+#include <algorithm>
+
 #include "VexarTestSupport.h"
 #include "schemas/products/lyt.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
@@ -181,8 +183,11 @@ TEST(LytDocument, APlacedObjectEqualsAPageButNotTheOtherWayRound) {
     Tree bare = Parse("<PlacedObject xmlns=\"layout.xsd\" CTM=\"1 0 0 1 0 0\" Note=\"n\"/>");
     Tree page = Parse("<PlacedPage xmlns=\"layout.xsd\" CTM=\"2 0 0 2 0 0\" Note=\"n\"/>");
     ASSERT_TRUE(bare && page);
-    // The bare object keeps every attribute as text, "CTM" included.
-    EXPECT_EQ(AttributeNames(*bare), (std::vector<std::string>{"lyt:CTM", "lyt:Note"}));
+    // The bare object keeps every attribute as text, "CTM" included (extra
+    // attributes come in hash order).
+    std::vector<std::string> names = AttributeNames(*bare);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"lyt:CTM", "lyt:Note"}));
     Tree pageNoCTM = Parse("<PlacedPage xmlns=\"layout.xsd\" Note=\"n\"/>");
     EXPECT_FALSE(bare->xboIsEqual(*page));  // the extra attributes differ
     EXPECT_TRUE(Parse("<PlacedObject xmlns=\"layout.xsd\" Note=\"n\"/>")->xboIsEqual(*page));
