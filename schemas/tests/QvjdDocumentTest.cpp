@@ -203,6 +203,13 @@ TEST(QvjdDocument, EmptyHoldersKeepAnEndTagAndChildrenFollowDeclarationOrder) {
                      "Default=\"false\" _private=\"0\">",
                      "\t</Collaborator>",
                      "</PortalInfo>"}));
+    EXPECT_EQ(Rewrite("<OutputWunResourceIDList" + kNs + "><WunResource/><WunResourceID WunResourceID=\"4\"/>"
+                      "</OutputWunResourceIDList>"),
+              Lines({"<OutputWunResourceIDList xmlns=\"file:///jobdescription.xsd\">",
+                     "\t<WunResourceID WunResourceID=\"4\"/>",
+                     "\t<WunResource>",
+                     "\t</WunResource>",
+                     "</OutputWunResourceIDList>"}));
     Tree root = Parse("<JobDescription" + kNs + "><JobInfo/><Administration CompanyName=\"a\"/>"
                       "<Administration CompanyName=\"b\"/></JobDescription>");
     auto* jd = As<qvjd_JobDescription>(root);
