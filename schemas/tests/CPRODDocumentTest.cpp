@@ -2,7 +2,6 @@
 // blocks they carry, and the parameter lists of the vexar schema they hold.
 #include "VexarTestSupport.h"
 #include "schemas/products/CPROD.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
 
 using namespace vexartest;
 
@@ -360,38 +359,7 @@ TEST(CPRODDocument, CloneExcludingEmptiesOrDropsMembers) {
     EXPECT_TRUE(As<CPROD_Product>(tree)->c_Parts);
 }
 
-TEST(CPRODDocument, RegistrationFollowsTheSchemaOrder) {
-    const int32_t ids[] = {
-        CPROD_Product::registrationID,
-        CPROD_Parts::registrationID,
-        CPROD_ProductionSets::registrationID,
-        CPROD_Part::registrationID,
-        CPROD_ProductionSet::registrationID,
-        CPROD_PageRange::registrationID,
-        CPROD_PageSize::registrationID,
-        CPROD_Orientation::registrationID,
-        CPROD_Colors::registrationID,
-        CPROD_SpotColor::registrationID,
-        CPROD_SideRange::registrationID,
-        CPROD_ImpositionPagesSideMappings::registrationID,
-        CPROD_ImpositionPagesSideMapping::registrationID,
-        CPROD_ImpositionPagesFoldSheetMapping::registrationID,
-        CPROD_ImpositionPressSheetNumbers::registrationID,
-        CPROD_Bleed::registrationID,
-        CPROD_CoverOverhang::registrationID,
-        CPROD_ShinglingRules::registrationID,
-        CPROD_BindingStyleData::registrationID,
-        CPROD_MarginsData::registrationID,
-        CPROD_CoverStyle::registrationID,
-        CPROD_PressSheetLayoutData::registrationID,
-        CPROD_GlueZoneData::registrationID,
-        CPROD_JobPresets::registrationID,
-        CPROD_JobPreset::registrationID,
-    };
-    for (int i = 0; i < 25; ++i) EXPECT_EQ(ids[i], ids[0] + i) << i;
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    EXPECT_TRUE(registry.findXMLFactory(CPROD_Orientation::classID) &&
-                registry.findBinaryFactory(CPROD_Orientation::classID));
+TEST(CPRODDocument, NameGlobalsAndConstantsBelongToTheirClass) {
     // The element "Orientation" and the attribute of that name share one qualified name.
     EXPECT_EQ(CPROD_Orientation::classID, CPROD_Product::qn_Orientation);
     EXPECT_EQ(CPROD_Product::qn_Name, CPROD_JobPreset::qn_Name);

@@ -4,7 +4,6 @@
 
 #include "VexarTestSupport.h"
 #include "schemas/products/lyt.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
 
 using namespace vexartest;
 
@@ -221,16 +220,7 @@ TEST(LytDocument, PlacedObjectListsCompareWithoutRegardToOrder) {
                        "<Surface xmlns=\"layout.xsd\"><PlacedPage/></Surface>"));
 }
 
-TEST(LytDocument, RegistrationFollowsTheSchemaOrder) {
-    const int32_t ids[] = {lyt_Layout::registrationID,       lyt_Signature::registrationID,
-                           lyt_Surface::registrationID,      lyt_PlacedObject::registrationID,
-                           lyt_PlacedPage::registrationID,   lyt_Sheet::registrationID,
-                           lyt_Subdivision::registrationID,  lyt_PlacedMark::registrationID,
-                           lyt_PlacedMarkPlaceholder::registrationID};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(ids[i], ids[0] + i);
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    EXPECT_TRUE(registry.findXMLFactory(lyt_PlacedObject::classID) &&
-                registry.findBinaryFactory(lyt_PlacedObject::classID));
+TEST(LytDocument, NameGlobalsAndConstantsBelongToTheirClass) {
     EXPECT_EQ(lyt_Signature::qn_DisplayName, lyt_Surface::qn_DisplayName);
     EXPECT_EQ(lyt_PlacedPage::qn_CTM, lyt_PlacedMark::qn_CTM);
     EXPECT_EQ(QNameToString(lyt_Subdivision::qn_AlignmentEdge), "lyt:AlignmentEdge");

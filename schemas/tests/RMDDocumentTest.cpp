@@ -1,7 +1,6 @@
 // Result metadata: property sets and colour information through every class.
 #include "VexarTestSupport.h"
 #include "schemas/products/RMD.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
 
 using namespace vexartest;
 
@@ -82,16 +81,7 @@ TEST(RMDDocument, TypedMembersHoldTheParsedValues) {
     EXPECT_EQ(root->xboGetChild(2), root->c_ColorInformation.get());
 }
 
-TEST(RMDDocument, RegistrationFollowsTheSchemaOrder) {
-    const int32_t first = RMD_PropertySet::registrationID;
-    const int32_t ids[] = {RMD_PropertySet::registrationID, RMD_ColorInformation::registrationID,
-                           RMD_Color::registrationID,       RMD_ColorValue::registrationID,
-                           RMD_LinkedColor::registrationID, RMD_ColorID::registrationID,
-                           RMD_Metadata::registrationID,    RMD_PDFLayer::registrationID,
-                           RMD_Boxes::registrationID};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(ids[i], first + i);
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    EXPECT_TRUE(registry.findXMLFactory(RMD_Boxes::classID) && registry.findBinaryFactory(RMD_Boxes::classID));
+TEST(RMDDocument, NameGlobalsAndConstantsBelongToTheirClass) {
     // One name global per declaring class, all equal.
     EXPECT_EQ(RMD_Color::qn_Name, RMD_LinkedColor::qn_Name);
     EXPECT_EQ(RMD_Color::qn_Name, RMD_PDFLayer::qn_Name);

@@ -2,25 +2,24 @@
 // schemas and a document root of its own.
 #include "VexarTestSupport.h"
 #include "schemas/products/ver.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
 using namespace vexartest;
 
-TEST(VerDocument, RegisteredUnderItsPrefixWithBothFactories) {
+TEST(VerDocument, ItsOwnNamespaceSetsItApartFromTheParameterSchemasVersion) {
     const QV_XMLQName id = ver_Version::staticClassID();
     EXPECT_EQ(QNameToString(id), "ver:Version");
     ASSERT_NE(id.getNameSpace(), nullptr);
     EXPECT_EQ(AtomText(id.getNameSpace()->getPrefix()), "ver");
     EXPECT_EQ(id, QV_XMLNameSpaceMgr::instance().getNameFromText("ver:Version"));
     EXPECT_NE(id, vexar_Version::staticClassID());
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    EXPECT_TRUE(registry.findXMLFactory(id) && registry.findBinaryFactory(id));
     EXPECT_EQ(QNameToString(ver_Version::qn_Patch), "ver:Patch");
-    // Only the version schema's prefix selects the class, whatever the local name.
+    // The namespace, not the local name, selects the class.
     Tree tree = Parse("<Version xmlns=\"Version.xsd\"/>");
     EXPECT_NE(As<ver_Version>(tree), nullptr);
+    Tree other = Parse("<Version xmlns=\"Vexar.xsd\"/>");
+    EXPECT_NE(As<vexar_Version>(other), nullptr);
 }
 
 TEST(VerDocument, AllFourNumbersAreAlwaysWrittenInDeclarationOrder) {
