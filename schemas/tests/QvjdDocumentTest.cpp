@@ -420,3 +420,19 @@ TEST(QvjdDocument, ARefusedBooleanEndsTheParseWithTheIntegerZero) {
         }
     }
 }
+
+TEST(QvjdDocument, TruncatedBinaryJobDescriptionsFailCleanly) {
+    // Every truncation of the plain binary form of the whole fixture: typed
+    // intake, first-set values, derived classes and children of other schemas
+    // meet partial trees. Each attempt gives null or throws; the sanitizer
+    // build checks reads and leaks of the partly built objects.
+    Tree tree = Parse(ReadData("qvjd_all_classes.xml"));
+    ASSERT_TRUE(tree);
+    const std::string good = Binary(*tree, false);
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        try {
+            EXPECT_FALSE(Parse(good.substr(0, cut))) << cut;
+        } catch (...) {
+        }
+    }
+}
