@@ -5,7 +5,9 @@
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 #include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
@@ -13,6 +15,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "platform/CriticalSection.h"
+#include "psio/QVPS_InputStream.h"
 #include "util/Initialize.h"
 #include "util/StringUtils.h"
 #include "util/Tracer.h"
@@ -33,6 +36,43 @@ namespace {
 // document that nests entities to blow up ("billion laughs") hits the limit
 // long before it costs noticeable time or memory.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
+
+// Expanded entity text one document may produce, in UTF-16 units: 64 per
+// input byte, at least 16 Mi. The count limit alone would let a few long
+// entities referenced thousands of times ("quadratic blowup") expand a small
+// document into gigabytes, so a declared entity value may be at most the
+// budget divided by the count limit.
+constexpr uint64_t kExpansionPerInputByte = 64;
+constexpr uint64_t kMinimumExpansionBudget = 16u << 20;
+
+// The parser with a check of each declared entity's replacement text.
+class GuardedSAXParser : public X::SAXParser {
+public:
+    GuardedSAXParser() : SAXParser(nullptr, X::XMLPlatformUtils::fgMemoryManager, nullptr)
+    {
+        // The parser passes declarations on only while a DTD handler is set.
+        setDTDHandler(&ignoredDeclarations);
+    }
+
+    void entityDecl(const X::DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override
+    {
+        if (decl.getValueLen() > maxEntityValue)
+            throw X::SAXParseException(u"entity value too long", u"", u"", 0, 0);
+        SAXParser::entityDecl(decl, isPEDecl, isIgnored);
+    }
+
+    void setInputSize(uint64_t bytes)
+    {
+        uint64_t budget = bytes * kExpansionPerInputByte;
+        if (budget < kMinimumExpansionBudget)
+            budget = kMinimumExpansionBudget;
+        maxEntityValue = static_cast<XMLSize_t>(budget / kEntityExpansionLimit);
+    }
+
+private:
+    X::HandlerBase ignoredDeclarations;
+    XMLSize_t maxEntityValue = static_cast<XMLSize_t>(kMinimumExpansionBudget / kEntityExpansionLimit);
+};
 
 std::atomic<bool> platformReady{false};
 
@@ -130,7 +170,7 @@ QV_XMLBasedObject_DocumentHandler::QV_XMLBasedObject_DocumentHandler()
     initializePlatform();
     std::unique_ptr<X::SecurityManager> security(new X::SecurityManager());
     security->setEntityExpansionLimit(kEntityExpansionLimit);
-    std::unique_ptr<X::SAXParser> made(new X::SAXParser(nullptr, X::XMLPlatformUtils::fgMemoryManager, nullptr));
+    std::unique_ptr<GuardedSAXParser> made(new GuardedSAXParser());
     made->setValidationScheme(X::SAXParser::Val_Never);
     made->setDoNamespaces(false);
     made->setDoSchema(false);
@@ -155,6 +195,9 @@ QV_XMLBasedObject_DocumentHandler::~QV_XMLBasedObject_DocumentHandler()
 QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& table)
 {
     QVPSStreamInputSource source(&stream, false);
+    bool known = false;
+    uint32_t size = stream.Size(known);
+    static_cast<GuardedSAXParser*>(parser)->setInputSize(known ? size : 0);
     prefixTable = &table;
     root = current = nullptr;
     depth = 0;

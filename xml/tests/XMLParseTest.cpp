@@ -219,3 +219,20 @@ TEST(XMLParse, UnknownElementsAndParserErrorsAreTraced)
         fatal = fatal || t.rfind("XercesFatalError ", 0) == 0;
     EXPECT_TRUE(fatal);
 }
+
+TEST(XMLParse, LongEntitiesReferencedOftenAreRefused)
+{
+    // A few long entities referenced thousands of times ("quadratic
+    // blowup") stay under the expansion count but would expand a small
+    // document into gigabytes; in attribute values too.
+    std::string big(100000, 'x');
+    std::string refs;
+    for (int i = 0; i < 9000; ++i)
+        refs += "&e;";
+    EXPECT_FALSE(Parse("<!DOCTYPE r [<!ENTITY e '" + big + "'>]><r>" + refs + "</r>"));
+    EXPECT_FALSE(Parse("<!DOCTYPE r [<!ENTITY e '" + big + "'>]><r a='" + refs + "'/>"));
+    // Short entities used freely still expand.
+    auto ok = Parse("<!DOCTYPE r [<!ENTITY e 'abc'>]><r a='&e;'>" + refs + "</r>");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Text(*ok).size(), 27000u);
+}
