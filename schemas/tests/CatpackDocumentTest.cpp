@@ -155,6 +155,10 @@ TEST(CatpackDocument, TheLookupMemberTakesAnyLookupAndKeepsTheLast) {
     EXPECT_EQ(description->c_Lookup->xboGetClassID(), catpack_Lookup::staticClassID());
     EXPECT_EQ(AttributeNames(*description->c_Lookup), (std::vector<std::string>{"catpack:NoMapFoundPolicy"}));
     EXPECT_TRUE(Validates(*tree));
+    // Clearing strips what the lookup does not declare and keeps the lookup.
+    tree->xboClear(true, true);
+    EXPECT_EQ(Text(*tree), Lines({"<CategoryDescription xmlns=\"file:///CategoryPackage.xsd\">", "\t<Lookup/>",
+                                  "</CategoryDescription>"}));
 }
 
 TEST(CatpackDocument, DerivedLookupsAreLookupsButNotTheOtherWayRound) {

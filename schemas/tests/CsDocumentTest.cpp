@@ -95,8 +95,9 @@ TEST(CsDocument, RequiredCurveAttributesAreNamedWrittenWhenSetAndValidatedInOrde
     EXPECT_TRUE(Validates(*full));
 
     // Each required attribute left out in turn: still named, not written, refused.
-    const char* attrs[][2] = {{"ColorSrc", "K"},  {"Name", "n"},        {"Stimuli", "0"},
-                              {"Measured", "0"},  {"TransferColorSplitterCurve", "1"}, {"Side", "Back"}};
+    const char* attrs[][2] = {{"ColorSrc", "K"}, {"Name", "n"},
+                              {"Stimuli", "0"},  {"Measured", "0"},
+                              {"TransferColorSplitterCurve", "1"}, {"Side", "Back"}};
     for (size_t skip = 0; skip < 6; ++skip) {
         std::string doc = "<DropSplitterCurve xmlns=\"cs\"";
         for (size_t i = 0; i < 6; ++i)
@@ -109,7 +110,7 @@ TEST(CsDocument, RequiredCurveAttributesAreNamedWrittenWhenSetAndValidatedInOrde
         EXPECT_EQ(Text(*tree).find(std::string(attrs[skip][0]) + "="), std::string::npos);
         EXPECT_FALSE(Validates(*tree));
     }
-    // A curve is checked before its properties; properties check nothing.
+    // Curve properties check nothing; ink limits need their limit.
     Tree props = Parse(Splitter(Curve("ColorSplitterCurve", "c", "<ColorSplitterCurveProperties/>")));
     ASSERT_TRUE(props);
     EXPECT_TRUE(Validates(*props));
@@ -117,8 +118,6 @@ TEST(CsDocument, RequiredCurveAttributesAreNamedWrittenWhenSetAndValidatedInOrde
 }
 
 TEST(CsDocument, SideKeepsAnyToken) {
-    Tree tree = Parse(Splitter(Curve("ColorSplitterCurve", "c")));
-    ASSERT_TRUE(tree);
     EXPECT_EQ(AtomText(cs_ColorSplitterCurve::en_Side_Back.GetValue()), "Back");
     EXPECT_EQ(AtomText(cs_DropSplitterCurve::en_Side_Unknown.GetValue()), "Unknown");
     const std::string odd = Rewrite("<DropSplitterCurve xmlns=\"cs\" Side=\"Sideways\"/>");
