@@ -69,13 +69,33 @@ bool nextCodePoint(const std::string& text, size_t& i, uint32_t& c)
     return true;
 }
 
+// ASCII bytes: bit 1 may start a name, bit 2 may continue one.
+struct AsciiNameTable {
+    unsigned char bits[128] = {};
+    AsciiNameTable()
+    {
+        for (int c = 0; c < 128; ++c) {
+            bits[c] = (isNameStartCodePoint(c) ? 1 : 0) | (isNameCodePoint(c) ? 2 : 0);
+        }
+    }
+};
+
 bool checkName(const std::string& text, bool allowColon)
 {
+    static const AsciiNameTable ascii;
     if (text.empty())
         return false;
     size_t i = 0;
     bool first = true;
     while (i < text.size()) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            if ((b == ':' && !allowColon) || !(ascii.bits[b] & (first ? 1 : 2)))
+                return false;
+            first = false;
+            ++i;
+            continue;
+        }
         uint32_t c;
         if (!nextCodePoint(text, i, c))
             return false;

@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "xml/inc/QV_XMLNameCheck.h"
+
+TEST(XMLNameCheck, AcceptsXMLNamesOnly)
+{
+    for (const char* good : {"a", "_x", "a:b", "a-b.c1", ":", "\xC3\xA9t\xC3\xA9", "x\xC2\xB7y",
+                             "\xED\xA0\x80\xED\xB0\x80", "\xF0\x90\x80\x80"}) {
+        EXPECT_TRUE(QV_XMLIsName(std::string(good))) << good;
+    }
+    const std::string bad[] = {"", "1a", "-a", ".a", "a b", "x><y", "a=", "a\"", "a&b", std::string("a\0b", 3),
+                               "\xC0\x80",            // U+0000 in the modified form
+                               "\xED\xA0\x80",        // high surrogate alone
+                               "\xED\xB0\x80",        // low surrogate alone
+                               "\xE0\x80\xA1",        // overlong
+                               "\xC3", "\xFF", "\xC2\xB7" /* may not start a name */};
+    for (const std::string& b : bad) {
+        EXPECT_FALSE(QV_XMLIsName(b)) << ::testing::PrintToString(b);
+    }
+}
