@@ -196,17 +196,24 @@ uint32_t QVPSBinDataReader::ReadUnicodeString(uint8_t tag, std::u16string& out) 
     uint32_t units;
     uint32_t byteCount;
     ReadUnicodeCounts(tag, units, byteCount);
-    out.resize(units);
-    if (byteCount == 0) return 0;
-    char16_t* destination = units == 0 ? nullptr : &out[0];
-    if (byteCount <= available) {
-        // The whole text lies in the window: decode it in place.
-        QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(cursor), byteCount, destination, units);
-        Consume(byteCount);
+    if (byteCount == 0) {
+        out.resize(units);
+        return 0;
+    }
+    // The counts come from outside: size the text only once its bytes are in
+    // hand, so a damaged count cannot make us allocate gigabytes up front.
+    const uint8_t* text;
+    bool inWindow = byteCount <= available;
+    if (inWindow) {
+        text = cursor;
     } else {
         ReadUnicodePayload(byteCount);
-        QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(scratch.data), byteCount, destination, units);
+        text = scratch.data;
     }
+    out.resize(units);
+    char16_t* destination = units == 0 ? nullptr : &out[0];
+    QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(text), byteCount, destination, units);
+    if (inWindow) Consume(byteCount);
     return units;
 }
 

@@ -273,6 +273,8 @@ TEST(BinDataReaderTest, HostileLengthsNeverReserveMemory) {
         {Bytes({0x70, 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}), [](QVPSBinDataReader& r) { std::string s; r.GetASCIIString(s); }},
         {Bytes({0x71, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}), [](QVPSBinDataReader& r) { std::string s; r.GetBinaryString(s); }},
         {Bytes({0x73, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 0, 0, 'a'}), [](QVPSBinDataReader& r) { std::u16string s; r.GetUnicodeString(s); }},
+        // A damaged unit count as large as the byte count allows.
+        {Bytes({0x73, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0x7F, 'a'}), [](QVPSBinDataReader& r) { std::u16string s; r.GetUnicodeString(s); }},
         {Bytes({0x72, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}), [](QVPSBinDataReader& r) { QVPSAtomRef a; r.GetAtom(a, QVPSKeyMgr::Instance()); }},
         {Bytes({0x60, 0xFF, 0xFF, 0xFF, 0xFF, 0x03}), [](QVPSBinDataReader& r) { std::vector<double> v; r.GetDoubleArray2(v); }},
         {Bytes({0x60, 0xFF, 0xFF, 0xFF, 0xFF, 0x03}), [](QVPSBinDataReader& r) { r.SkipUnknown(); }},
