@@ -35,7 +35,16 @@ ExceptionRecord makeRecord(uint32_t code, uint64_t address, uint32_t flags,
     return r;
 }
 
+// gcc announces the address sanitizer with a macro, clang only through
+// __has_feature (which gcc 12 lacks, hence the nesting).
 #if defined(__SANITIZE_ADDRESS__)
+#define QUORIN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORIN_TEST_ASAN 1
+#endif
+#endif
+#if defined(QUORIN_TEST_ASAN)
 constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
