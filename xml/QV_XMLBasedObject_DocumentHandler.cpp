@@ -5,7 +5,6 @@
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
-#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 #include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -13,6 +12,7 @@
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "platform/CriticalSection.h"
 #include "psio/QVPS_InputStream.h"
@@ -45,6 +45,12 @@ constexpr XMLSize_t kEntityExpansionLimit = 10000;
 constexpr uint64_t kExpansionPerInputByte = 64;
 constexpr uint64_t kMinimumExpansionBudget = 16u << 20;
 
+// Ends the parse the way a parser error does: the document is rejected.
+[[noreturn]] void refuse(const char16_t* message)
+{
+    throw X::SAXParseException(message, u"", u"", 0, 0);
+}
+
 // The parser with a check of each declared entity's replacement text.
 class GuardedSAXParser : public X::SAXParser {
 public:
@@ -57,7 +63,7 @@ public:
     void entityDecl(const X::DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override
     {
         if (decl.getValueLen() > maxEntityValue)
-            throw X::SAXParseException(u"entity value too long", u"", u"", 0, 0);
+            refuse(u"entity value too long");
         SAXParser::entityDecl(decl, isPEDecl, isIgnored);
     }
 
@@ -126,11 +132,6 @@ QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_XMLAttributeList& a
         observer->unknownElement(false, name);
     QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "XML Parse Unknown Element " << QNameToString(name));
     return new QV_XMLBasedObject_DOM(name, attributes);
-}
-
-[[noreturn]] void refuse(const char16_t* message)
-{
-    throw X::SAXParseException(message, u"", u"", 0, 0);
 }
 
 }  // namespace
