@@ -24,10 +24,9 @@ int main(int argc, char** argv)
                     files.push_back(entry.path());
         } else if (fs::is_regular_file(path)) {
             files.push_back(path);
-        } else {
-            std::fprintf(stderr, "no such input: %s\n", argv[i]);
-            return 1;
         }
+        // A directory of saved failures may not exist yet (git keeps no
+        // empty directories); a run with no input at all fails below.
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
