@@ -174,10 +174,16 @@ inline void checkRoundTrips(const QV_XMLBasedObject& tree)
         if (!next)
             break;
         Written again = writeAll(*next);
-        if (!again.ok || canonical(again.text) == canonical(out.text))
+        if (!again.ok)
             break;
+        // Equal texts can still come from unequal trees (an attribute without
+        // namespace and one in its element's namespace read the same): the
+        // settled tree is the one read from the text that no longer changes.
+        const bool same = canonical(again.text) == canonical(out.text);
         settled = std::move(next);
         out = std::move(again);
+        if (same)
+            break;
     }
     if (!out.ok)
         fail("settled tree cannot be written", first.text);
