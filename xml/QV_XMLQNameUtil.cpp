@@ -112,5 +112,5 @@ void WriteQNameBin(const QV_XMLQName& name, QVPSBinDataWriter& writer, const QV_
 void WriteQNameText(const QV_XMLQName& name, QV_XMLWriter& writer, const QV_XMLNameSpace* current)
 {
     std::string text = QNameToString(name, current);
-    writer.getOutputWriter().PutBytes(text.data(), static_cast<uint32_t>(text.size()));
+    writer.writeName(text.data(), static_cast<unsigned>(text.size()));
 }

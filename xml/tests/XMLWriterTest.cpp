@@ -153,11 +153,12 @@ TEST(XMLWriter, NamesBeyondTheBasicPlaneAreValidUTF8)
     // Names interned from UTF-16 hold a surrogate pair as two three-byte
     // sequences; the text output must carry one four-byte sequence.
     auto tree = Parse("<r\xF0\x90\x80\x80 xmlns:p\xF0\x90\x80\x80='http://example.com/nb'>"
-                      "<p\xF0\x90\x80\x80:c/></r\xF0\x90\x80\x80>");
+                      "<p\xF0\x90\x80\x80:c p\xF0\x90\x80\x80:a\xF0\x90\x80\x80='1'/></r\xF0\x90\x80\x80>");
     ASSERT_TRUE(tree);
     std::string text = XMLWriteToString(*tree, 0);
     EXPECT_NE(text.find("<r\xF0\x90\x80\x80 xmlns:p\xF0\x90\x80\x80=\"http://example.com/nb\">"), std::string::npos) << text;
     EXPECT_NE(text.find("</r\xF0\x90\x80\x80>"), std::string::npos) << text;
+    EXPECT_NE(text.find(" a\xF0\x90\x80\x80=\"1\""), std::string::npos) << text;
     EXPECT_EQ(text.find('\xED'), std::string::npos) << text;
     auto back = Parse(text);
     ASSERT_TRUE(back);
