@@ -1,6 +1,8 @@
 #include "xml/inc/QV_QuorinWriter.h"
 
 #include "psio/QVPS_Flate_EncodeFilter.h"
+#include <string>
+
 #include "psutil/QVPSAtom.h"
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLNameSpace.h"
@@ -15,11 +17,6 @@ const QVPSAtom* xmlnsAtom()
 {
     static const QVPSAtom* atom = AtomFromString("xmlns");
     return atom;
-}
-
-bool hasPrefix(const QV_XMLNameSpace* ns)
-{
-    return ns->getPrefix() != nullptr && !ns->getPrefix()->GetName().empty();
 }
 
 }  // namespace
@@ -58,6 +55,34 @@ void QV_QuorinWriter::writeDefaultDeclaration(const QV_XMLNameSpace* ns)
         PutUnicodeString(nullptr, 0);   // the empty name: no namespace
 }
 
+void QV_QuorinWriter::declarePrefix(const QV_XMLNameSpace* ns)
+{
+    if (ns == nullptr || declared.count(ns) != 0)
+        return;
+    const QVPSAtom* prefix = ns->getPrefix();
+    while (prefix == nullptr || prefix->GetName().empty() || usedPrefixes.count(prefix) != 0 ||
+           prefix->GetName() == "xml" || prefix->GetName() == "xmlns")
+        prefix = AtomFromString(("ns" + std::to_string(madeUpPrefixes++)).c_str());
+    declared.emplace(ns, prefix);
+    usedPrefixes.insert(prefix);
+    WriteBDLen(1, QV_QuorinTagNameSpace);
+    PutAtom(QVPSAtomRef(xmlnsAtom()));
+    PutAtom(QVPSAtomRef(prefix));
+    PutUnicodeString(ns->getURI().GetValue().GetText());
+}
+
+void QV_QuorinWriter::writeName(const QV_XMLQName& name)
+{
+    const QV_XMLNameSpace* ns = name.getNameSpace();
+    auto it = ns != nullptr && ns != currentNameSpace ? declared.find(ns) : declared.end();
+    if (it != declared.end()) {
+        PutAtom(QVPSAtomRef(it->second));
+        PutAtom(QVPSAtomRef(name.getLocalName()));
+    } else {
+        WriteQNameBin(name, *this, currentNameSpace);
+    }
+}
+
 void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
 {
     const QV_XMLNameSpace* ns = element.getNameSpace();
@@ -67,28 +92,32 @@ void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
         collector.collect(element);
         writeDefaultDeclaration(ns);
         collector.writeBinaryDeclarations(*this);
-    } else if (ns != currentNameSpace && (ns == nullptr || !hasPrefix(ns))) {
-        // No prefix can name this element's namespace (none at all, or one
-        // known only as a default): the reader learns it from a default
-        // declaration, which the empty prefix of the start record then means.
+    } else if (ns != currentNameSpace && (ns == nullptr || declared.count(ns) == 0)) {
+        // No prefix of this stream names the element's namespace (none at
+        // all, or one the stream never bound): the reader learns it from a
+        // default declaration, which the empty prefix of the start record
+        // then means.
         writeDefaultDeclaration(ns);
         currentNameSpace = ns;
-    } else if (ns == nullptr) {
-        // Inside no namespace, an element's own attributes may still carry
-        // prefixes; bind them before the start record so they read back.
-        QV_XMLNameSpaceCollector collector(nullptr, flags);
-        collector.collectAttributes(element);
-        collector.writeBinaryDeclarations(*this);
+    }
+    // The element's attributes are read right after its start record, so
+    // every prefix they need is bound before it.
+    attributeNames.clear();
+    element.xboGetAttributeNames(attributeNames);
+    for (const QV_XMLQName& name : attributeNames) {
+        const QV_XMLNameSpace* attributeNs = name.getNameSpace();
+        if (attributeNs != nullptr && attributeNs != ns)
+            declarePrefix(attributeNs);
     }
     WriteBDLen(1, QV_QuorinTagStartElement);
-    WriteQNameBin(element.getClassID(), *this, currentNameSpace);
+    writeName(element.getClassID());
     currentNameSpace = ns;
 }
 
 void QV_QuorinWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
 {
     WriteBDLen(1, QV_QuorinTagAttribute);
-    WriteQNameBin(name, *this, currentNameSpace);
+    writeName(name);
     value.WriteBin(*this);
 }
 

@@ -12,12 +12,6 @@
 
 namespace {
 
-const QVPSAtom* xmlnsAtom()
-{
-    static const QVPSAtom* atom = AtomFromString("xmlns");
-    return atom;
-}
-
 // A namespace known only as a default (empty prefix) cannot be bound to a
 // prefix; the writers declare it as a default where it is used instead.
 bool declarable(const QV_XMLNameSpace* ns)
@@ -70,12 +64,8 @@ void QV_XMLNameSpaceCollector::collectAttributes(const QV_XMLBasedObject& elemen
 void QV_XMLNameSpaceCollector::writeBinaryDeclarations(QV_QuorinWriter& writer) const
 {
     for (const QV_XMLNameSpace* ns : set) {
-        if (!declarable(ns))
-            continue;
-        writer.WriteBDLen(1, QV_QuorinTagNameSpace);
-        writer.PutAtom(QVPSAtomRef(xmlnsAtom()));
-        writer.PutAtom(QVPSAtomRef(ns->getPrefix()));
-        writer.PutUnicodeString(ns->getURI().GetValue().GetText());
+        if (declarable(ns))
+            writer.declarePrefix(ns);
     }
 }
 

@@ -127,3 +127,47 @@ TEST(QuorinWriter, PrefixedAttributeOutsideAnyNamespaceIsDeclaredFirst)
     ASSERT_TRUE(back);
     EXPECT_EQ(AttrValue(*back, Name("noNamespaceSchemaLocation", xsi)), "doc.xsd");
 }
+
+TEST(QuorinWriter, AttributePrefixesAreBoundInTheStreamItself)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"attribute in the parent's namespace",
+         "<a xmlns='http://example.com/pw-e'><b xmlns='http://example.com/pw-a' xmlns:p='http://example.com/pw-e'"
+         " p:k='1'/></a>"},
+        {"attribute in the root's namespace below a namespace-less element",
+         "<a xmlns='http://example.com/pw-r'><b xmlns='' xmlns:p='http://example.com/pw-r' p:k='1'/></a>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tree = Parse(c.text);
+        ASSERT_TRUE(tree);
+        auto back = Parse(XMLWriteToString(*tree, 1));
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(back->xboIsEqual(*tree));
+        std::vector<QV_XMLQName> before, after;
+        tree->xboGetChild(0)->xboGetAttributeNames(before);
+        back->xboGetChild(0)->xboGetAttributeNames(after);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_EQ(after[0], before[0]);
+    }
+}
+
+TEST(QuorinWriter, PrefixesLearnedByEarlierDocumentsAreNotAssumed)
+{
+    // The first document teaches the process the prefix "pl" for the
+    // namespace; the second uses the namespace only as a default. Its
+    // binary form must not name the namespace by a prefix it never bound.
+    ASSERT_TRUE(Parse("<pl:x xmlns:pl='http://example.com/pl-a'/>"));
+    auto tree = Parse("<a xmlns='http://example.com/pl-a' xmlns:o='http://example.com/pl-o'>"
+                      "<o:m><a xmlns='http://example.com/pl-a'/></o:m></a>");
+    ASSERT_TRUE(tree);
+    auto back = Parse(XMLWriteToString(*tree, 3));
+    ASSERT_TRUE(back);
+    const QV_XMLBasedObject* inner = back->xboGetChild(0)->xboGetChild(0);
+    EXPECT_EQ(inner->getNameSpace(), tree->getNameSpace());
+    EXPECT_EQ(tree->xboGetChild(0)->xboGetChild(0)->getNameSpace(), tree->getNameSpace());
+    EXPECT_TRUE(back->xboIsEqual(*tree));
+}
