@@ -22,13 +22,13 @@ namespace {
 
 enum class Context { Text, Attribute, CDATA };
 
+// Units that are no XML 1.0 character: no reader would accept them.
 bool isControl(char16_t u)
 {
-    return u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D;
+    return (u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u >= 0xFFFE;
 }
 
-// "[0x1f]": control characters have no place in XML 1.0 text, so they are
-// shown by value instead.
+// "[0x1f]": characters that XML 1.0 text cannot hold are shown by value.
 void putControl(QVPS_OutputWriter& out, char16_t u)
 {
     char buffer[12];
@@ -59,7 +59,7 @@ const char* replacement(char16_t u, Context context)
 
 bool needsEscape(char16_t u)
 {
-    return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
+    return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>' || u >= 0xFFFE;
 }
 
 // Escapes UTF-16 text; runs that need nothing go out in one call.
@@ -242,6 +242,13 @@ void QV_XMLWriter::writeText(const XMLCh* text, unsigned length)
 
 void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)
 {
+    // A section cannot hold what XML cannot: such a text goes out escaped.
+    for (unsigned i = 0; i < length; ++i) {
+        if (isControl(text[i])) {
+            writeText(text, length);
+            return;
+        }
+    }
     out->PutBytes("<![CDATA[", 9);
     // "]]>" would end the section early; its ">" goes out as "&gt;".
     unsigned brackets = 0;

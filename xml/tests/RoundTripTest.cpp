@@ -143,3 +143,15 @@ TEST(RoundTrip, DeepestTreeIsSafeOnASmallStack)
         EXPECT_TRUE(Parse(xml));
     });
 }
+
+TEST(RoundTrip, CharactersXMLCannotHoldAreShownByValue)
+{
+    // Text with U+FFFF and a control character, from a binary document.
+    std::string binary = kPlainHeader + Bytes({0x01, 0x12, 0x32, 0x01, 'a', 0x05, 0x33, 0x07, 0x04, 'x', 0xEF,
+                                               0xBF, 0xBF, 0x01, 'y', 0x02});
+    auto tree = Parse(binary);
+    ASSERT_TRUE(tree);
+    std::string text = Write(*tree, 0);
+    EXPECT_NE(text.find("x[0xffff][0x1]y"), std::string::npos) << text;
+    EXPECT_TRUE(Parse(text));
+}

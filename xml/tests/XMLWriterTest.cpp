@@ -111,8 +111,9 @@ struct EscapeCase {
 TEST(XMLWriter, EscapingTable)
 {
     const EscapeCase cases[] = {
-        {std::u16string(1, u'\0'), "[0x0]\r\n", "[0x0]", std::string("\xC0\x80", 2)},
-        {u"\x1f\x0b\x0c\x01", "[0x1f][0xb][0xc][0x1]\r\n", "[0x1f][0xb][0xc][0x1]", "\x1f\x0b\x0c\x01"},
+        {std::u16string(1, u'\0'), "[0x0]\r\n", "[0x0]", ""},
+        {u"\x1f\x0b\x0c\x01", "[0x1f][0xb][0xc][0x1]\r\n", "[0x1f][0xb][0xc][0x1]", ""},
+        {u"\xfffe\xffff", "[0xfffe][0xffff]\r\n", "[0xfffe][0xffff]", ""},
         {u"a\tb", "a\tb\r\n", "a&#x9;b", "a\tb"},
         {u"a\nb", "a\r\nb\r\n", "a&#xA;b", "a\nb"},
         {u"a\rb", "a\rb\r\n", "a&#xD;b", "a\rb"},
@@ -128,7 +129,9 @@ TEST(XMLWriter, EscapingTable)
         unsigned n = static_cast<unsigned>(c.in.size());
         EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeText(p, n); }), c.text);
         EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeAttributeValue(p, n); }), c.attribute);
-        EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeCDATA(p, n); }), "<![CDATA[" + c.cdata + "]]>\r\n");
+        // A text that XML cannot hold in a CDATA section is written escaped.
+        EXPECT_EQ(Written([&](QV_XMLWriter& w) { w.writeCDATA(p, n); }),
+                  c.cdata.empty() ? c.text : "<![CDATA[" + c.cdata + "]]>\r\n");
     }
     EXPECT_EQ(Written([](QV_XMLWriter& w) { w.writeAttributeValue("a<\x01\xE9", 4); }), "a&lt;[0x1]\xC3\xA9");
 }
