@@ -77,7 +77,7 @@ QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpac
 {
     const QVPSAtom* prefix = ReadAtom(*this);
     const QVPSAtom* local = ReadAtom(*this);
-    if (!QV_XMLIsPrefix(prefix) || !QV_XMLIsName(local))
+    if (!QV_XMLIsPrefix(prefix) || !QV_XMLIsNCName(local))
         throw BadRecord();
     return prefixTable->getName(prefix, local, emptyPrefixNameSpace);
 }
@@ -138,7 +138,7 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 std::u16string name;
                 parser.GetUnicodeString(name);
                 if (!a->GetName().empty()) {
-                    if (b->GetName().empty() || !QV_XMLIsPrefix(b)) {
+                    if (b->GetName().empty() || !QV_XMLIsPrefix(b) || QV_XMLIsReservedBinding(b, name.c_str())) {
                         bad = true;
                         break;
                     }

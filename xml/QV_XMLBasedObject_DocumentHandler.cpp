@@ -24,6 +24,7 @@
 #include "xml/inc/QV_XMLBasedObject_DOM.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLXercesStreams.h"
 #include "xml/inc/XMLPD_URI.h"
@@ -293,18 +294,27 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
     flushText();
     if (depth >= QV_XMLMaxDepth)
         refuse(u"element nesting too deep");
+    // Names are resolved as qualified names; one that is not (a leading
+    // colon, two colons) would come out of the writers as another name.
+    if (!QV_XMLIsQNameText(name))
+        refuse(u"element name is not a qualified name");
 
     const QV_XMLNameSpace* inherited = current != nullptr ? current->getNameSpace() : nullptr;
     QV_XMLAttributeList list(attributes, *prefixTable);
     const unsigned count = list.getLength();
     for (unsigned i = 0; i < count; ++i) {
+        if (!QV_XMLIsQNameText(list.getRawName(i)))
+            refuse(u"attribute name is not a qualified name");
         if (!list.isNameSpaceDeclaration(i))
             continue;
         const XMLCh* raw = list.getRawName(i);
         QV_XMLSplitName split = SplitQNameW(raw, static_cast<unsigned>(X::XMLString::stringLen(raw)));
         const XMLCh* value = list.getValue(i);
-        if (!AtomText(split.first).empty())
+        if (!AtomText(split.first).empty()) {
+            if (QV_XMLIsReservedBinding(split.second, value))
+                refuse(u"reserved prefix bound");
             prefixTable->addNameSpace(split.second, XMLPD_URI(value));
+        }
         else if (value[0] == 0)
             inherited = nullptr;   // xmlns="": back to no namespace
         else

@@ -124,3 +124,34 @@ bool QV_XMLIsPrefix(const QVPSAtom* atom)
 {
     return atom != nullptr && (atom->GetName().empty() || checkName(atom->GetName(), false));
 }
+
+bool QV_XMLIsNCName(const QVPSAtom* atom)
+{
+    return atom != nullptr && checkName(atom->GetName(), false);
+}
+
+bool QV_XMLIsQNameText(const char16_t* text)
+{
+    if (text == nullptr || text[0] == 0 || text[0] == u':')
+        return false;
+    const char16_t* colon = nullptr;
+    const char16_t* p = text;
+    for (; *p != 0; ++p) {
+        if (*p == u':') {
+            if (colon != nullptr)
+                return false;
+            colon = p;
+        }
+    }
+    return colon == nullptr || p - colon > 1;
+}
+
+bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
+{
+    if (prefix == nullptr)
+        return false;
+    const std::string& name = prefix->GetName();
+    if (name == "xmlns")
+        return true;
+    return name == "xml" && std::u16string(uri != nullptr ? uri : u"") != u"http://www.w3.org/XML/1998/namespace";
+}

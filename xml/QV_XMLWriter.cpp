@@ -89,9 +89,11 @@ void putEscaped(QVPS_OutputWriter& out, const char16_t* text, unsigned length, C
         out.PutUnicodeChars(text + runStart, length - runStart);
 }
 
+// A local name never holds a colon: written after a prefix it would read
+// back as another name.
 void requireName(const QVPSAtom* atom)
 {
-    if (!QV_XMLIsName(atom))
+    if (!QV_XMLIsNCName(atom))
         throw QVS::Exception(u"QV_XMLWriter: name is not an XML name");
 }
 

@@ -73,6 +73,9 @@ TEST(QuorinParser, MalformedRecordsGiveNull)
         {"element prefix that is not a name", Bytes({0x01}) + Atom("a b") + Atom("r") + kEnd},
         {"bad prefix in a declaration",
          Bytes({0x04}) + Atom("xmlns") + Atom("p\"q") + UStr("http://example.com/x") + Start("r") + kEnd},
+        {"local name with a colon", Start("a:b") + kEnd},
+        {"prefix xml bound elsewhere",
+         Bytes({0x04}) + Atom("xmlns") + Atom("xml") + UStr("http://example.com/x") + Start("r") + kEnd},
         {"attribute name that is not a name", Start("r") + Bytes({0x03, 0x12}) + Atom("a=") + UStr("b") + kEnd},
     };
     QVS::initialize();

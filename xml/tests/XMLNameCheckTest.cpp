@@ -18,3 +18,11 @@ TEST(XMLNameCheck, AcceptsXMLNamesOnly)
         EXPECT_FALSE(QV_XMLIsName(b)) << ::testing::PrintToString(b);
     }
 }
+
+TEST(XMLNameCheck, QualifiedNamesHaveAtMostOneInnerColon)
+{
+    for (const char16_t* good : {u"a", u"p:a", u"xmlns:p"})
+        EXPECT_TRUE(QV_XMLIsQNameText(good));
+    for (const char16_t* bad : {u"", u":a", u"a:", u"a:b:c", u"::"})
+        EXPECT_FALSE(QV_XMLIsQNameText(bad));
+}

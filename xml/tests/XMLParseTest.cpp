@@ -56,6 +56,9 @@ TEST(XMLParse, RejectedTextGivesNull)
 {
     systemTracer().flags = QVS::TRACE_STRUCTURE;
     for (const char* text : {"<a><b></a>", "", "no xml", "<a/><b/>", "<?xml version='1.0'?>",
+                             // not qualified names, reserved prefixes rebound
+                             "<:a/>", "<a:b:c xmlns:a='http://example.com/q'/>", "<a :si:x='1'/>", "<a b:='1'/>",
+                             "<a xmlns:xml='http://example.com/q'/>", "<a xmlns:xmlns='http://example.com/q'/>",
                              "VESKQUORIN" /* exactly the plain magic: not binary */}) {
         SCOPED_TRACE(text);
         systemTracer().texts.clear();

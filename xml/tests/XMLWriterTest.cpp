@@ -149,6 +149,8 @@ TEST(XMLWriter, NamesThatAreNotXMLNamesAreRefused)
     auto ok = Element(Name("r"));
     SetAttr(*ok, Name("a=\"b"), "v");
     EXPECT_THROW(XMLWriteToString(*ok, 0), QVS::Exception);
+    auto colon = Element(Name("b:c"));
+    EXPECT_THROW(XMLWriteToString(*colon, 0), QVS::Exception);
 }
 
 TEST(XMLWriter, NamesBeyondTheBasicPlaneAreValidUTF8)
