@@ -72,12 +72,18 @@ void QV_XMLNameSpaceCollector::writeBinaryDeclarations(QV_QuorinWriter& writer) 
 void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
 {
     QVPS_OutputWriter& out = writer.getOutputWriter();
+    // Two namespaces a document bound to one prefix in different places
+    // share it; one tag may declare a prefix only once.
+    std::vector<const QVPSAtom*> written;
     for (const QV_XMLNameSpace* ns : set) {
         if (!declarable(ns))
             continue;
         const std::string& prefix = ns->getPrefix()->GetName();
         if (prefix == "xml")
             continue;   // bound by definition; XML forbids declaring it otherwise
+        if (std::find(written.begin(), written.end(), ns->getPrefix()) != written.end())
+            continue;
+        written.push_back(ns->getPrefix());
         out.PutBytes(" xmlns:", 7);
         writer.writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
         out.PutBytes("=\"", 2);

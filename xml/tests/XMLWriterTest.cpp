@@ -169,3 +169,15 @@ TEST(XMLWriter, NamesBeyondTheBasicPlaneAreValidUTF8)
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->xboIsEqual(*tree));
 }
+
+TEST(XMLWriter, APrefixIsDeclaredOncePerTag)
+{
+    // The document binds one prefix to two namespaces in different places.
+    auto tree = Parse("<a><x:b xmlns:x='http://example.com/dup1'/><x:c xmlns:x='http://example.com/dup2'/></a>");
+    ASSERT_TRUE(tree);
+    std::string text = XMLWriteToString(*tree, 0);
+    auto back = Parse(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(back->xboGetChild(0)->getNameSpace(), tree->xboGetChild(0)->getNameSpace());
+    EXPECT_EQ(back->xboGetChild(1)->getNameSpace(), tree->xboGetChild(1)->getNameSpace());
+}
