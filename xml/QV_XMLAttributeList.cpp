@@ -5,10 +5,11 @@
 
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQName.h"
+#include "xml/inc/QV_XMLSplitNameCache.h"
 
 QV_XMLAttributeList::QV_XMLAttributeList(const XERCES_CPP_NAMESPACE::AttributeList& list,
-                                         QV_XMLDocNameSpaceMgr& prefixTable)
-    : list(&list), prefixTable(&prefixTable)
+                                         QV_XMLDocNameSpaceMgr& prefixTable, QV_XMLSplitNameCache* nameCache)
+    : list(&list), prefixTable(&prefixTable), nameCache(nameCache)
 {
 }
 
@@ -30,8 +31,11 @@ const XMLCh* QV_XMLAttributeList::getRawName(unsigned index) const
 QV_XMLQName QV_XMLAttributeList::getName(unsigned index, const QV_XMLNameSpace* unprefixedNameSpace) const
 {
     const XMLCh* raw = list->getName(index);
-    return prefixTable->getNameFromText(raw, static_cast<int>(XERCES_CPP_NAMESPACE::XMLString::stringLen(raw)),
-                                        unprefixedNameSpace);
+    const XMLSize_t length = XERCES_CPP_NAMESPACE::XMLString::stringLen(raw);
+    if (nameCache == nullptr)
+        return prefixTable->getNameFromText(raw, static_cast<int>(length), unprefixedNameSpace);
+    QV_XMLSplitName parts = nameCache->split(raw, length);
+    return prefixTable->getName(parts.first, parts.second, unprefixedNameSpace);
 }
 
 bool QV_XMLAttributeList::isNameSpaceDeclaration(unsigned index) const

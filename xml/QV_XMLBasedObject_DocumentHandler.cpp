@@ -300,7 +300,7 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         refuse(u"element name is not a qualified name");
 
     const QV_XMLNameSpace* inherited = current != nullptr ? current->getNameSpace() : nullptr;
-    QV_XMLAttributeList list(attributes, *prefixTable);
+    QV_XMLAttributeList list(attributes, *prefixTable, &nameCache);
     const unsigned count = list.getLength();
     for (unsigned i = 0; i < count; ++i) {
         if (!QV_XMLIsQNameText(list.getRawName(i)))
@@ -308,7 +308,7 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         if (!list.isNameSpaceDeclaration(i))
             continue;
         const XMLCh* raw = list.getRawName(i);
-        QV_XMLSplitName split = SplitQNameW(raw, static_cast<unsigned>(X::XMLString::stringLen(raw)));
+        QV_XMLSplitName split = nameCache.split(raw, X::XMLString::stringLen(raw));
         const XMLCh* value = list.getValue(i);
         if (!AtomText(split.first).empty()) {
             if (QV_XMLIsReservedBinding(split.second, value))
@@ -321,8 +321,8 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
             inherited = prefixTable->addDefaultNameSpace(XMLPD_URI(value));
     }
 
-    QV_XMLQName qname =
-        prefixTable->getNameFromText(name, static_cast<int>(X::XMLString::stringLen(name)), inherited);
+    QV_XMLSplitName parts = nameCache.split(name, X::XMLString::stringLen(name));
+    QV_XMLQName qname = prefixTable->getName(parts.first, parts.second, inherited);
     std::unique_ptr<QV_XMLBasedObject> object(createElement(qname, list));
     if (!object)
         refuse(u"no element built");

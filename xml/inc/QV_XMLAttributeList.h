@@ -9,12 +9,15 @@ XERCES_CPP_NAMESPACE_END
 class QV_XMLDocNameSpaceMgr;
 class QV_XMLNameSpace;
 class QV_XMLQName;
+class QV_XMLSplitNameCache;
 
 // The attributes of one start tag as the XML factories and the attribute
 // intake see them: raw names resolved through the document's prefix table.
 class QV_XMLAttributeList {
 public:
-    QV_XMLAttributeList(const XERCES_CPP_NAMESPACE::AttributeList& list, QV_XMLDocNameSpaceMgr& prefixTable);
+    // nameCache (optional, not owned) speeds up name resolution.
+    QV_XMLAttributeList(const XERCES_CPP_NAMESPACE::AttributeList& list, QV_XMLDocNameSpaceMgr& prefixTable,
+                        QV_XMLSplitNameCache* nameCache = nullptr);
 
     unsigned getLength() const;
     // Zero-terminated UTF-16 value text.
@@ -31,4 +34,5 @@ public:
 private:
     const XERCES_CPP_NAMESPACE::AttributeList* list;
     QV_XMLDocNameSpaceMgr* prefixTable;
+    QV_XMLSplitNameCache* nameCache;
 };

@@ -6,6 +6,8 @@
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
 
+#include "xml/inc/QV_XMLSplitNameCache.h"
+
 XERCES_CPP_NAMESPACE_BEGIN
 class SAXParser;
 class SecurityManager;
@@ -62,6 +64,7 @@ private:
     unsigned depth = 0;
     // Character data of the current run (between two tags), trimmed as a whole.
     std::u16string pendingText;
+    QV_XMLSplitNameCache nameCache;
     QV_XMLBasedObject_ErrorHandler errorHandler;
     QV_XMLBasedObject_EntityResolver entityResolver;
     XERCES_CPP_NAMESPACE::SecurityManager* securityManager = nullptr;
