@@ -28,12 +28,7 @@ std::string XMLPD_Date::FormatText(uint32_t jdn)
 uint32_t XMLPD_Date::ParseText(const char* text)
 {
     XMLPD_DateSupport::Reader r(text);
-    int32_t year = r.Number();
-    r.Separator();
-    int32_t month = r.Number();
-    r.Separator();
-    int32_t day = r.Number();
-    return QVS::Calendar::toJulianDay(month, day, year);
+    return XMLPD_DateSupport::ReadDay(r);
 }
 
 void XMLPD_Date::WriteText(QV_XMLWriter& writer) const
@@ -61,12 +56,5 @@ XMLPD_Date& XMLPD_Date::operator=(const char16_t* text)
 
 XMLPD_Date& XMLPD_Date::operator=(QV_QuorinParser& parser)
 {
-    uint32_t v = value;
-    std::u16string text;
-    parser.GetDate(v, text);
-    if (!text.empty())
-        *this = text.c_str();
-    else
-        value = v;
-    return *this;
+    return XMLPD_DateSupport::AssignStored(*this, parser, &QVPSBinDataReader::GetDate);
 }

@@ -22,6 +22,27 @@ void Reader::Separator()
     Skip();
 }
 
+uint32_t ReadDay(Reader& r)
+{
+    int32_t year = r.Number();
+    r.Separator();
+    int32_t month = r.Number();
+    r.Separator();
+    int32_t day = r.Number();
+    return QVS::Calendar::toJulianDay(month, day, year);
+}
+
+Clock ReadClock(Reader& r)
+{
+    Clock c;
+    c.hour = r.Number();
+    r.Separator();
+    c.minute = r.Number();
+    r.Separator();
+    c.second = r.Number();
+    return c;
+}
+
 Zone ReadZone(Reader& r)
 {
     Zone z;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "psio/QVPSBinDataReader.h"
+
 namespace XMLPD_DateSupport {
 
 // Reads numbers and single-character separators from a narrow text; never
@@ -28,10 +30,39 @@ struct Zone {
     int64_t offset = 0;  // seconds
 };
 
+// "yyyy-mm-dd" as a Julian day number.
+uint32_t ReadDay(Reader& r);
+
+struct Clock {
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+};
+
+// "hh:mm:ss".
+Clock ReadClock(Reader& r);
+
 // An optional "+hh:mm" or "-hh:mm" right at the reader's position.
 Zone ReadZone(Reader& r);
 
 // hh:mm:ss of an instant in the local zone, then the standard-bias suffix.
 std::string TimeText(uint32_t seconds);
+
+// Reads a date or time value from a binary stream with the stream's getter:
+// the stored number, or, where the stream holds the text form, that text parsed
+// by the value's own text assignment.
+template <class Value>
+Value& AssignStored(Value& target, QVPSBinDataReader& reader,
+                    void (QVPSBinDataReader::*get)(uint32_t&, std::u16string&))
+{
+    uint32_t v = target.GetValue();
+    std::u16string text;
+    (reader.*get)(v, text);
+    if (!text.empty())
+        target = text.c_str();
+    else
+        target.SetValue(v);
+    return target;
+}
 
 }  // namespace XMLPD_DateSupport

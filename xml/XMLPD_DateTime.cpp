@@ -27,21 +27,13 @@ std::string XMLPD_DateTime::FormatText(uint32_t seconds)
 uint32_t XMLPD_DateTime::ParseText(const char* text)
 {
     XMLPD_DateSupport::Reader r(text);
-    int32_t year = r.Number();
+    uint32_t jdn = XMLPD_DateSupport::ReadDay(r);
     r.Separator();
-    int32_t month = r.Number();
-    r.Separator();
-    int32_t day = r.Number();
-    r.Separator();
-    int32_t hour = r.Number();
-    r.Separator();
-    int32_t minute = r.Number();
-    r.Separator();
-    int32_t second = r.Number();
+    XMLPD_DateSupport::Clock c = XMLPD_DateSupport::ReadClock(r);
     XMLPD_DateSupport::Zone z = XMLPD_DateSupport::ReadZone(r);
 
     const QVS::Timezone& zone = QVS::Timezone::getDefault();
-    uint32_t local = QVS::Calendar::toTime(QVS::Calendar::toJulianDay(month, day, year), hour, minute, second, zone);
+    uint32_t local = QVS::Calendar::toTime(jdn, c.hour, c.minute, c.second, zone);
     uint32_t offset = static_cast<uint32_t>(z.offset);
     uint32_t bias = static_cast<uint32_t>(zone.getRawOffset());
     // Modulo 2^32, as the stored value is.
@@ -73,12 +65,5 @@ XMLPD_DateTime& XMLPD_DateTime::operator=(const char16_t* text)
 
 XMLPD_DateTime& XMLPD_DateTime::operator=(QV_QuorinParser& parser)
 {
-    uint32_t v = value;
-    std::u16string text;
-    parser.GetDateTime(v, text);
-    if (!text.empty())
-        *this = text.c_str();
-    else
-        value = v;
-    return *this;
+    return XMLPD_DateSupport::AssignStored(*this, parser, &QVPSBinDataReader::GetDateTime);
 }

@@ -24,15 +24,11 @@ std::string XMLPD_Time::FormatText(uint32_t seconds)
 uint32_t XMLPD_Time::ParseText(const char* text)
 {
     XMLPD_DateSupport::Reader r(text);
-    int32_t hour = r.Number();
-    r.Separator();
-    int32_t minute = r.Number();
-    r.Separator();
-    int32_t second = r.Number();
+    XMLPD_DateSupport::Clock c = XMLPD_DateSupport::ReadClock(r);
     XMLPD_DateSupport::Zone z = XMLPD_DateSupport::ReadZone(r);
 
     const QVS::Timezone& zone = QVS::Timezone::getDefault();
-    uint32_t local = QVS::Calendar::todayAt(hour, minute, second, zone);
+    uint32_t local = QVS::Calendar::todayAt(c.hour, c.minute, c.second, zone);
     if (!z.present)
         return local;
     uint32_t offset = static_cast<uint32_t>(z.offset);
@@ -65,12 +61,5 @@ XMLPD_Time& XMLPD_Time::operator=(const char16_t* text)
 
 XMLPD_Time& XMLPD_Time::operator=(QV_QuorinParser& parser)
 {
-    uint32_t v = value;
-    std::u16string text;
-    parser.GetDateTime(v, text);
-    if (!text.empty())
-        *this = text.c_str();
-    else
-        value = v;
-    return *this;
+    return XMLPD_DateSupport::AssignStored(*this, parser, &QVPSBinDataReader::GetDateTime);
 }
