@@ -239,6 +239,29 @@ int formatGeneral(DigitText& t, double magnitude, int precision, char letter, ch
     return t.emit(out);
 }
 
+template <class Char>
+int32_t parseDecimal(const Char* p, const Char* end)
+{
+    while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    int64_t v = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > static_cast<int64_t>(INT32_MAX) + 1)
+            v = static_cast<int64_t>(INT32_MAX) + 1;  // keep accumulating in range
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 }  // namespace
 
 int32_t formatDouble(char* target, double value, char notation, int32_t capacity, int32_t precision)
@@ -338,5 +361,9 @@ double parseDouble(const char* text, const char** end)
         *end = p;
     return sign * value;
 }
+
+int32_t parseInt32(const char* text, const char* end) { return parseDecimal(text, end); }
+
+int32_t parseInt32(const char16_t* text, const char16_t* end) { return parseDecimal(text, end); }
 
 }  // namespace QVS

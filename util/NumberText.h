@@ -19,4 +19,9 @@ int32_t formatDouble(char* target, double value, char notation, int32_t capacity
 // text without digits gives 0; *end (when given) receives where reading stopped.
 double parseDouble(const char* text, const char** end = nullptr);
 
+// Reads [white space][sign]digits from [text, end) as the C library's atoi
+// does, but saturating at the 32-bit limits. Never fails: no digits give 0.
+int32_t parseInt32(const char* text, const char* end);
+int32_t parseInt32(const char16_t* text, const char16_t* end);
+
 }  // namespace QVS

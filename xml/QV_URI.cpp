@@ -1,7 +1,6 @@
 #include "xml/inc/QV_URI.h"
 
-#include <climits>
-
+#include "util/NumberText.h"
 #include "util/StringUtils.h"
 
 namespace {
@@ -16,30 +15,6 @@ bool equalFolded(const std::u16string& a, const std::u16string& b)
         if (QV_URI::FoldCase(a[i]) != QV_URI::FoldCase(b[i]))
             return false;
     return true;
-}
-
-// Decimal number as _wtoi reads it: white space, sign, digits; saturating.
-int32_t readPort(const std::u16string& text, size_t begin, size_t end)
-{
-    size_t i = begin;
-    while (i < end && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
-        ++i;
-    bool negative = false;
-    if (i < end && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    int64_t v = 0;
-    for (; i < end && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        v = v * 10 + (text[i] - u'0');
-        if (v > static_cast<int64_t>(INT32_MAX) + 1)
-            v = static_cast<int64_t>(INT32_MAX) + 1;
-    }
-    if (negative)
-        v = -v;
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
 }
 
 bool endsWith(const std::u16string& s, const char16_t* tail, size_t n)
@@ -155,7 +130,7 @@ void QV_URI::Parse(const char16_t* textIn, size_t length)
             pathStart = limit;
         size_t colon = text.find(u':', authority);
         if (colon != std::u16string::npos && colon < pathStart) {
-            port = readPort(text, colon + 1, pathStart);
+            port = QVS::parseInt32(text.data() + colon + 1, text.data() + pathStart);
             host = text.substr(authority, colon - authority);
         } else {
             host = text.substr(authority, pathStart - authority);

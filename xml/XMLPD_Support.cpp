@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "psio/QVPS_OutputWriter.h"
@@ -70,25 +71,7 @@ std::u16string DecodeModifiedUTF8(const std::string& bytes)
 
 int32_t Atoi(const char* text)
 {
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    int64_t v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > static_cast<int64_t>(INT32_MAX) + 1)
-            v = static_cast<int64_t>(INT32_MAX) + 1;  // keep accumulating in range
-    }
-    if (negative)
-        v = -v;
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(v);
+    return QVS::parseInt32(text, text + std::strlen(text));
 }
 
 int32_t TruncToInt(double v)

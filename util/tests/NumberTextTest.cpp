@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -157,6 +158,34 @@ TEST(ParseDouble, HugeExponentsSaturateQuickly)
     EXPECT_TRUE(std::isinf(QVS::parseDouble("1e99999999999999999999")));
     EXPECT_TRUE(std::isinf(QVS::parseDouble("-1e2147483647")));
     EXPECT_EQ(0.0, QVS::parseDouble("0e2147483647"));
+}
+
+TEST(ParseInt32, ReadsAsAtoiDoesWithinTheRangeAndSaturates)
+{
+    const struct {
+        const char* text;
+        size_t length;  // what the range covers
+        int32_t expected;
+    } cases[] = {
+        {" \t\n\v\f\r-42x", 11, -42},
+        {"+7", 2, 7},
+        {"12345", 3, 123},  // the range ends before the text does
+        {"- 5", 3, 0},
+        {"abc", 3, 0},
+        {"", 0, 0},
+        {"2147483647", 10, INT32_MAX},
+        {"2147483648", 10, INT32_MAX},
+        {"-2147483648", 11, INT32_MIN},
+        {"-99999999999999999999999", 24, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, QVS::parseInt32(c.text, c.text + c.length)) << c.text;
+        std::u16string wide(c.text, c.text + std::strlen(c.text));
+        EXPECT_EQ(c.expected, QVS::parseInt32(wide.data(), wide.data() + c.length)) << c.text;
+    }
+    // Wide units above the byte range are neither blanks nor digits.
+    const char16_t odd[] = u"\u0130" "5";
+    EXPECT_EQ(0, QVS::parseInt32(odd, odd + 2));
 }
 
 TEST(NumberText, RoundTripsTheValuesAttributesCarry)
