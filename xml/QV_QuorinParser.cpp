@@ -5,9 +5,8 @@
 
 #include "psutil/QVPSException.h"
 #include "psutil/QVPSKeyMgr.h"
-#include "psutil/QVPSUTF8.h"
-#include "util/NumberText.h"
 #include "util/Tracer.h"
+#include "xml/XMLPD_Support.h"
 #include "xml/inc/Base64Encoder.h"
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
@@ -21,35 +20,6 @@
 #include "xml/inc/XMLPD_URI.h"
 
 namespace {
-
-std::u16string widen(const std::string& bytes)
-{
-    std::u16string out(bytes.size(), u'\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        out[i] = static_cast<unsigned char>(bytes[i]);
-    return out;
-}
-
-// Atom names hold modified UTF-8; malformed bytes (hostile data) are
-// widened one by one instead.
-std::u16string decodeAtomName(const std::string& bytes)
-{
-    std::u16string out(bytes.size(), u'\0');
-    try {
-        uint32_t n = QVPSUTF8::FromUTF8(bytes.data(), static_cast<uint32_t>(bytes.size()), &out[0]);
-        out.resize(n);
-        return out;
-    } catch (const QVPSException&) {
-        return widen(bytes);
-    }
-}
-
-std::string formatReal(double value)
-{
-    char buffer[QVS::DOUBLE_TEXT_CAPACITY];
-    int32_t n = QVS::formatDouble(buffer, value, 'f', QVS::DOUBLE_TEXT_CAPACITY, 6);
-    return std::string(buffer, static_cast<size_t>(n));
-}
 
 QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_QuorinParser& parser)
 {
@@ -189,9 +159,9 @@ bool QV_QuorinParser::GetXMLString(std::u16string& out)
         for (size_t i = 0; i < values.size(); ++i) {
             if (i > 0)
                 text += ' ';
-            text += formatReal(values[i]);
+            text += XMLPD_Support::FormatNumber(values[i]);
         }
-        out = widen(text);
+        out = XMLPD_Support::WidenLatin1(text);
         return true;
     }
     case 0x01: {
@@ -203,46 +173,46 @@ bool QV_QuorinParser::GetXMLString(std::u16string& out)
     case 0x02: {
         uint32_t value = 0;
         GetUnsignedLong(value);
-        out = widen(std::to_string(value));
+        out = XMLPD_Support::WidenLatin1(std::to_string(value));
         return true;
     }
     case 0x03: {
         int32_t value = 0;
         GetSignedLong(value);
-        out = widen(std::to_string(value));
+        out = XMLPD_Support::WidenLatin1(std::to_string(value));
         return true;
     }
     case 0x04: {
         double value = 0;
         GetDouble(value);
-        out = widen(formatReal(value));
+        out = XMLPD_Support::WidenLatin1(XMLPD_Support::FormatNumber(value));
         return true;
     }
     case 0x05: {
         uint32_t value = 0;
         std::u16string unused;
         GetDate(value, unused);
-        out = widen(XMLPD_Date::FormatText(value));
+        out = XMLPD_Support::WidenLatin1(XMLPD_Date::FormatText(value));
         return true;
     }
     case 0x06: {
         uint32_t value = 0;
         std::u16string unused;
         GetDateTime(value, unused);
-        out = widen(XMLPD_Time::FormatText(value));
+        out = XMLPD_Support::WidenLatin1(XMLPD_Time::FormatText(value));
         return true;
     }
     case 0x07:
     case 0x12: {
         QVPSAtomRef atom;
         GetAtom(atom, QVPSKeyMgr::Instance());
-        out = decodeAtomName(atom.GetName());
+        out = XMLPD_Support::DecodeModifiedUTF8(atom.GetName());
         return true;
     }
     case 0x10: {
         std::string bytes;
         GetASCIIString(bytes);
-        out = widen(bytes);
+        out = XMLPD_Support::WidenLatin1(bytes);
         return true;
     }
     case 0x11: {
@@ -251,7 +221,7 @@ bool QV_QuorinParser::GetXMLString(std::u16string& out)
         std::string text;
         Base64WriteBinaryText(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
                               [&text](const char* chunk, unsigned n) { text.append(chunk, n); });
-        out = widen(text);
+        out = XMLPD_Support::WidenLatin1(text);
         return true;
     }
     case 0x13: {

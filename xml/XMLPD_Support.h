@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers shared by the value classes (not part of the public interface).
+// Helpers shared by the value classes and the text forms the binary reader
+// gives (not part of the public interface).
 
 #include <cstddef>
 #include <cstdint>
