@@ -132,9 +132,7 @@ TEST(CPRODDocument, EveryClassConvertsUnchangedThroughBothBinaryForms) {
     Tree tree = Parse(FullProduct());
     ASSERT_TRUE(tree);
     EXPECT_TRUE(Validates(*tree));
-    Tree copy(tree->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*tree) && tree->xboIsEqual(*copy));
-    EXPECT_EQ(Text(*copy), text);
+    ExpectSameClone(*tree, text);
 }
 
 TEST(CPRODDocument, TypedMembersHoldTheParsedValuesAndTheParameterLists) {
@@ -267,13 +265,7 @@ TEST(CPRODDocument, OptionalNumbersAreWrittenOnlyWhenRead) {
     // A value that its type refuses ends the parse.
     for (const char* doc : {"<SpotColor xmlns=\"CommonProduct.xsd\" MustMatch=\"yes\"/>",
                             "<CoverStyle xmlns=\"CommonProduct.xsd\" FrontFlapWidth=\"1.0000000000000000000000000000001\"/>"}) {
-        SCOPED_TRACE(doc);
-        try {
-            Parse(doc);
-            ADD_FAILURE() << "parsed";
-        } catch (int code) {
-            EXPECT_EQ(code, 0);
-        }
+        EXPECT_TRUE(Refused(doc)) << doc;
     }
 }
 

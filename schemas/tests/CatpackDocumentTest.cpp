@@ -84,9 +84,7 @@ TEST(CatpackDocument, ConvertsNormalisedThroughAllForms) {
     ASSERT_EQ(columns->c_ColumnEntry.size(), 1u);
     EXPECT_FALSE(columns->c_ColumnEntry[0]->m_UIVisible.GetValue());
     EXPECT_TRUE(Validates(*root));
-    Tree copy(root->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*root));
-    EXPECT_EQ(Text(*copy), text);
+    ExpectSameClone(*root, text);
 }
 
 TEST(CatpackDocument, AttributeFreeElementsGetTheirStartValues) {
@@ -227,12 +225,6 @@ TEST(CatpackDocument, PolicyTokensAreKeptAsReadAndValidatedWhenMissing) {
 TEST(CatpackDocument, ARefusedFlagEndsTheParse) {
     for (const char* doc : {"<ColumnEntry xmlns=\"CategoryPackage.xsd\" UIVisible=\"1\"/>",
                             "<CategoryPackage xmlns=\"CategoryPackage.xsd\" AllowOverride=\"TRUE\"/>"}) {
-        SCOPED_TRACE(doc);
-        try {
-            Parse(doc);
-            ADD_FAILURE() << "parsed";
-        } catch (int code) {
-            EXPECT_EQ(code, 0);
-        }
+        EXPECT_TRUE(Refused(doc)) << doc;
     }
 }

@@ -38,9 +38,7 @@ TEST(ComviewDocument, ConvertsNormalisedThroughAllForms) {
     EXPECT_EQ(view->xboGetChild(1), view->c_VEXARDescription.get());
     EXPECT_EQ(view->xboGetChild(4)->xboGetClassID(), vexar_VEXARDataDescription::staticClassID());
     EXPECT_TRUE(Validates(*view));
-    Tree copy(view->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*view));
-    EXPECT_EQ(Text(*copy), text);
+    ExpectSameClone(*view, text);
     const QV_XMLQNameSet groups{comview_ResourceSharingGroup::staticClassID()};
     Tree noGroups(view->xboCloneExcluding(groups));
     EXPECT_EQ(noGroups->xboGetChildCount(), 3u);

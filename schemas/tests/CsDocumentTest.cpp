@@ -61,8 +61,7 @@ TEST(CsDocument, CurvesAreGroupedByKindThenInkLimitsThenGenericChildren) {
     EXPECT_EQ(root->xboGetChild(1), root->c_DropSplitterCurve[0]);
     EXPECT_EQ(root->xboGetChild(3), root->c_InkLimits.get());
     EXPECT_TRUE(Validates(*root));
-    Tree copy(root->xboClone());
-    EXPECT_EQ(Text(*copy), text);
+    ExpectSameClone(*root, text);
 }
 
 TEST(CsDocument, EmptyElementsAndStartValues) {

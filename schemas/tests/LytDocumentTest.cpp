@@ -61,9 +61,7 @@ TEST(LytDocument, EveryClassConvertsUnchangedThroughBothBinaryForms) {
     Tree tree = Parse(kFull);
     ASSERT_TRUE(tree);
     EXPECT_TRUE(Validates(*tree));
-    Tree copy(tree->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*tree) && tree->xboIsEqual(*copy));
-    EXPECT_EQ(Text(*copy), Text(*tree));
+    ExpectSameClone(*tree, Text(*tree));
 }
 
 TEST(LytDocument, TheSurfaceKeepsEveryPlacedObjectClassInOneList) {

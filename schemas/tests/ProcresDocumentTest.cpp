@@ -37,9 +37,7 @@ TEST(ProcresDocument, ConvertsNormalisedThroughAllForms) {
     EXPECT_EQ(root->xboGetChildCount(), 3u);
     EXPECT_TRUE(Validates(*root));
 
-    Tree copy(root->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*root));
-    EXPECT_EQ(Text(*copy), text);
+    ExpectSameClone(*root, text);
     QV_XMLQNameSet infos{procres_DropletInfo::staticClassID()};
     Tree bare(root->xboCloneExcluding(infos));
     EXPECT_EQ(Text(*bare), Lines({"<DropletsPerDot xmlns=\"file:///procres\" BitsPerPixel=\"2\" UnitSize=\"1\">",
@@ -98,10 +96,5 @@ TEST(ProcresDocument, ValidationWantsAColourNameAndANumber) {
 }
 
 TEST(ProcresDocument, ARefusedFlagEndsTheParse) {
-    try {
-        Parse("<DropletsPerDot xmlns=\"procres\"><DropletInfo Calibrateable=\"yes\"/></DropletsPerDot>");
-        ADD_FAILURE() << "parsed";
-    } catch (int code) {
-        EXPECT_EQ(code, 0);
-    }
+    EXPECT_TRUE(Refused("<DropletsPerDot xmlns=\"procres\"><DropletInfo Calibrateable=\"yes\"/></DropletsPerDot>"));
 }

@@ -1,8 +1,6 @@
 // Whole job descriptions: every class of the schema through both directions,
 // the typed members they fill, copying, clearing and validation.
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "VexarTestSupport.h"
 #include "schemas/jobs/qvjd.h"
@@ -10,18 +8,6 @@
 using namespace vexartest;
 
 namespace {
-
-std::string ReadData(const char* name) {
-    std::ifstream in(std::string(QUORIN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void CollectClasses(const QV_XMLBasedObject& o, std::set<std::string>& out) {
-    out.insert(QNameToString(o.xboGetClassID()));
-    for (unsigned i = 0; i < o.xboGetChildCount(); ++i) CollectClasses(*o.xboGetChild(i), out);
-}
 
 const std::string kNs = " xmlns=\"jobdescription.xsd\"";
 
@@ -411,13 +397,7 @@ TEST(QvjdDocument, ARefusedBooleanEndsTheParseWithTheIntegerZero) {
     for (const std::string& doc : {"<JobDescription" + kNs + " JobHold=\"yes\"/>",
                                    "<Administration" + kNs + " BrantleAccount=\"True\"/>",
                                    "<FlowEdgeList" + kNs + "><FlowEdge HVRouting=\"1\"/></FlowEdgeList>"}) {
-        SCOPED_TRACE(doc);
-        try {
-            Parse(doc);
-            ADD_FAILURE() << "parsed";
-        } catch (int code) {
-            EXPECT_EQ(code, 0);
-        }
+        EXPECT_TRUE(Refused(doc)) << doc;
     }
 }
 

@@ -49,9 +49,7 @@ TEST(RMDDocument, EveryClassConvertsUnchangedThroughBothBinaryForms) {
     Tree tree = Parse(kFull);
     ASSERT_TRUE(tree);
     EXPECT_TRUE(Validates(*tree));
-    Tree copy(tree->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*tree) && tree->xboIsEqual(*copy));
-    EXPECT_EQ(Text(*copy), Text(*tree));
+    ExpectSameClone(*tree, Text(*tree));
 }
 
 TEST(RMDDocument, TypedMembersHoldTheParsedValues) {
@@ -140,13 +138,7 @@ TEST(RMDDocument, ValuesFollowTheirTypes) {
               Lines({"<Color xmlns=\"file:///ResultMetadata.xsd\" Name=\"n\" ColorType=\"Gold\" NDensity=\"0\" "
                      "Encoding=\"0\">",
                      "</Color>"}));
-    Tree bad = nullptr;
-    try {
-        bad = Parse("<PropertySet xmlns=\"ResultMetadata.xsd\" IsSplitFromDoc=\"1\"/>");
-        ADD_FAILURE() << "parsed";
-    } catch (int code) {
-        EXPECT_EQ(code, 0);
-    }
+    EXPECT_TRUE(Refused("<PropertySet xmlns=\"ResultMetadata.xsd\" IsSplitFromDoc=\"1\"/>"));
 }
 
 TEST(RMDDocument, SingleChildrenAreReplacedAndStrayOnesStayGeneric) {

@@ -196,12 +196,6 @@ TEST(RespackDocument, TokensOutsideTheSetAndEmptyOptionalTokens) {
 
 TEST(RespackDocument, ARefusedFlagEndsTheParse) {
     for (const char* attribute : {"Initial=\"yes\"", "Delete=\"no\""}) {
-        SCOPED_TRACE(attribute);
-        try {
-            Parse(Package("", std::string(kPackageAttributes) + " " + attribute));
-            ADD_FAILURE() << "parsed";
-        } catch (int code) {
-            EXPECT_EQ(code, 0);
-        }
+        EXPECT_TRUE(Refused(Package("", std::string(kPackageAttributes) + " " + attribute))) << attribute;
     }
 }

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "VexarTestSupport.h"
@@ -18,14 +16,6 @@
 namespace taskstest {
 
 using namespace vexartest;
-
-inline std::string ReadData(const std::string& name) {
-    std::ifstream in(std::string(QUORIN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 inline std::string PrefixOf(const QV_XMLQName& name) {
     return name.getNameSpace() != nullptr ? AtomText(name.getNameSpace()->getPrefix()) : std::string();
@@ -52,23 +42,9 @@ inline Tree ExpectFixtureConverts(const std::string& prefix, std::size_t classes
     const std::string text = Text(*tree);
     EXPECT_EQ(text, ReadData(prefix + "_all_classes.expected.xml"));
     EXPECT_EQ(Rewrite(text), text);
-    Tree copy(tree->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*tree) && tree->xboIsEqual(*copy));
-    EXPECT_EQ(Text(*copy), text);
+    ExpectSameClone(*tree, text);
     EXPECT_TRUE(Validates(*tree));
     return tree;
-}
-
-// A document whose attribute value its value class refuses is not accepted:
-// the refusal (the integer 0) leaves the parse.
-inline bool Refused(const std::string& doc) {
-    try {
-        Tree tree = Parse(doc);
-        return false;
-    } catch (int code) {
-        EXPECT_EQ(code, 0);
-        return true;
-    }
 }
 
 }  // namespace taskstest

@@ -1,30 +1,12 @@
 // Whole parameter descriptions: every class of the schema through both
 // directions, the root and its sections, copying, clearing and validation.
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "VexarTestSupport.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
 using namespace vexartest;
-
-namespace {
-
-std::string ReadData(const char* name) {
-    std::ifstream in(std::string(QUORIN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void CollectClasses(const QV_XMLBasedObject& o, std::set<std::string>& out) {
-    out.insert(QNameToString(o.xboGetClassID()));
-    for (unsigned i = 0; i < o.xboGetChildCount(); ++i) CollectClasses(*o.xboGetChild(i), out);
-}
-
-}  // namespace
 
 TEST(VexarDocument, EveryClassConvertsUnchangedThroughBothBinaryForms) {
     Tree tree = Parse(ReadData("vexar_all_classes.xml"));
@@ -208,12 +190,6 @@ TEST(VexarDocument, ARefusedAttributeValueEndsTheParseWithTheIntegerZero) {
     for (const char* doc : {"<VEXARDataDescription xmlns=\"Vexar.xsd\" Locked=\"yes\"/>",
                             "<VEXARUIDescription xmlns=\"Vexar.xsd\"><UIGroup Key=\"k\"><UIGroup Modal=\"True\"/>"
                             "</UIGroup></VEXARUIDescription>"}) {
-        SCOPED_TRACE(doc);
-        try {
-            Parse(doc);
-            ADD_FAILURE() << "parsed";
-        } catch (int code) {
-            EXPECT_EQ(code, 0);
-        }
+        EXPECT_TRUE(Refused(doc)) << doc;
     }
 }

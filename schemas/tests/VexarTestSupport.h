@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,39 @@ inline bool Validates(const QV_XMLBasedObject& o) {
         EXPECT_EQ(code, 0);
         return false;
     }
+}
+
+// A document whose attribute value its value class refuses is not accepted:
+// the refusal (the integer 0) leaves the parse.
+inline bool Refused(const std::string& doc) {
+    try {
+        Tree tree = Parse(doc);
+        return false;
+    } catch (int code) {
+        EXPECT_EQ(code, 0);
+        return true;
+    }
+}
+
+// A clone equals its original both ways and writes the same text.
+inline void ExpectSameClone(const QV_XMLBasedObject& o, const std::string& text) {
+    Tree copy(o.xboClone());
+    EXPECT_TRUE(copy->xboIsEqual(o) && o.xboIsEqual(*copy));
+    EXPECT_EQ(Text(*copy), text);
+}
+
+inline std::string ReadData(const std::string& name) {
+    std::ifstream in(std::string(QUORIN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The classes met anywhere in a tree.
+inline void CollectClasses(const QV_XMLBasedObject& o, std::set<std::string>& out) {
+    out.insert(QNameToString(o.xboGetClassID()));
+    for (unsigned i = 0; i < o.xboGetChildCount(); ++i) CollectClasses(*o.xboGetChild(i), out);
 }
 
 template <class T>
