@@ -88,13 +88,8 @@ TEST(PackagesRegistration, EveryElementIsBuiltAsItsOwnClassUnderItsNamespace) {
             // Registered one after the other in table order, nothing between.
             EXPECT_EQ(*unit.registrations[i], *unit.registrations[0] + static_cast<int32_t>(i));
 
-            const std::string doc = "<" + qualified + " xmlns:" + unit.prefix + "=\"" + unit.nameSpace + "\"/>";
-            Tree tree = Parse(doc);
-            ASSERT_TRUE(tree);
-            EXPECT_EQ(tree->xboGetClassID(), name);
-            Tree back = Parse(Binary(*tree, true));
-            ASSERT_TRUE(back);
-            EXPECT_EQ(back->xboGetClassID(), name);
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectReadAs("<" + qualified + " xmlns:" + unit.prefix + "=\"" + unit.nameSpace + "\"/>", name));
         }
     }
 }

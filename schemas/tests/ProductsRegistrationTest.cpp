@@ -93,9 +93,7 @@ TEST(ProductsRegistration, EveryElementIsBuiltByItsOwnClassInSchemaOrder) {
             EXPECT_EQ(registry.findXMLFactory(name), r.xmlFactory);
             EXPECT_EQ(registry.findBinaryFactory(name), r.binaryFactory);
             const std::string local = std::string(r.element).substr(std::string(r.element).find(':') + 1);
-            Tree tree = Parse("<" + local + " xmlns=\"" + s.nameSpace + "\"/>");
-            ASSERT_TRUE(tree);
-            EXPECT_EQ(tree->xboGetClassID(), name);
+            ASSERT_NO_FATAL_FAILURE(ExpectReadAs("<" + local + " xmlns=\"" + s.nameSpace + "\"/>", name));
         }
         // One namespace entry per prefix, named after the schema file.
         const QV_XMLNameSpace* ns = s.classes.front().staticClassID().getNameSpace();

@@ -47,12 +47,7 @@ TEST(QvjdRegistration, EveryElementIsRegisteredWithBothFactoriesAndBuildsItsOwnC
         const QV_XMLQName name = Name(std::string("qvjd:") + e);
         ASSERT_TRUE(registry.findXMLFactory(name) && registry.findBinaryFactory(name));
         // Any registered element may stand as a document root, in either form.
-        Tree tree = Parse("<" + std::string(e) + " xmlns=\"jobdescription.xsd\"/>");
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(tree->xboGetClassID(), name);
-        Tree back = Parse(Binary(*tree, true));
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->xboGetClassID(), name);
+        ASSERT_NO_FATAL_FAILURE(ExpectReadAs("<" + std::string(e) + " xmlns=\"jobdescription.xsd\"/>", name));
     }
     // A misspelt name has no registration and becomes a generic node.
     const QV_XMLQName misspelt = Name("qvjd:FOperations");

@@ -87,14 +87,8 @@ TEST(TasksRegistration, EveryElementIsRegisteredInDeclarationOrderAndParsesAsIts
             const std::string local = std::string(r.element).substr(std::string(r.element).find(':') + 1);
             for (const std::string& doc :
                  {"<" + local + " xmlns=\"" + s.nameSpace + "\"/>",
-                  "<p:" + local + " xmlns:p=\"file:///" + s.nameSpace + "\"/>"}) {
-                Tree tree = Parse(doc);
-                ASSERT_TRUE(tree) << doc;
-                EXPECT_EQ(tree->xboGetClassID(), name);
-                Tree back = Parse(Binary(*tree, true));
-                ASSERT_TRUE(back);
-                EXPECT_EQ(back->xboGetClassID(), name);
-            }
+                  "<p:" + local + " xmlns:p=\"file:///" + s.nameSpace + "\"/>"})
+                ASSERT_NO_FATAL_FAILURE(ExpectReadAs(doc, name));
         }
     }
 }

@@ -28,9 +28,7 @@ TEST(VexarRegistration, EveryElementHasBothFactoriesAndNoOtherNameDoes) {
         QV_QuorinFactoryFn bin = registry.findBinaryFactory(name);
         ASSERT_TRUE(xml && bin);
         // An element named after a base class is built as that class.
-        Tree tree = Parse("<" + std::string(e) + " xmlns=\"Vexar.xsd\"/>");
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(tree->xboGetClassID(), name);
+        ASSERT_NO_FATAL_FAILURE(ExpectReadAs("<" + std::string(e) + " xmlns=\"Vexar.xsd\"/>", name));
     }
     const QV_XMLQName other = QV_XMLNameSpaceMgr::instance().getNameFromText("vexar:ParamValue_Float");
     EXPECT_FALSE(registry.findXMLFactory(other) || registry.findBinaryFactory(other));

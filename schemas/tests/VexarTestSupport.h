@@ -99,6 +99,17 @@ inline void CollectClasses(const QV_XMLBasedObject& o, std::set<std::string>& ou
     for (unsigned i = 0; i < o.xboGetChildCount(); ++i) CollectClasses(*o.xboGetChild(i), out);
 }
 
+// A document is read as the class registered under `name`, and so is its
+// compressed binary form.
+inline void ExpectReadAs(const std::string& doc, const QV_XMLQName& name) {
+    Tree tree = Parse(doc);
+    ASSERT_TRUE(tree) << doc;
+    EXPECT_EQ(tree->xboGetClassID(), name);
+    Tree back = Parse(Binary(*tree, true));
+    ASSERT_TRUE(back) << doc;
+    EXPECT_EQ(back->xboGetClassID(), name);
+}
+
 template <class T>
 T* As(const Tree& tree) {
     T* typed = dynamic_cast<T*>(tree.get());
