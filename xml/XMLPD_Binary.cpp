@@ -64,11 +64,7 @@ void XMLPD_Binary::ParseText(const char* text, size_t length)
 
 XMLPD_Binary& XMLPD_Binary::operator=(const char16_t* text)
 {
-    size_t length = 0;
-    if (text != nullptr)
-        while (text[length] != 0)
-            ++length;
-    std::string narrow = XMLPD_Support::NarrowAll(text, length);
+    std::string narrow = XMLPD_Support::NarrowAll(text);
     ParseText(narrow.data(), narrow.size());
     return *this;
 }

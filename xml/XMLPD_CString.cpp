@@ -42,11 +42,7 @@ bool XMLPD_CString::operator!=(const XMLPD_CString& other) const { return value 
 
 XMLPD_CString& XMLPD_CString::operator=(const char16_t* text)
 {
-    size_t length = 0;
-    if (text != nullptr)
-        while (text[length] != 0)
-            ++length;
-    value = XMLPD_Support::NarrowAll(text, length);
+    value = XMLPD_Support::NarrowAll(text);
     return *this;
 }
 

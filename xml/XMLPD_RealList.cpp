@@ -80,11 +80,7 @@ void XMLPD_RealList::AppendText(const char* text, size_t length)
 
 XMLPD_RealList& XMLPD_RealList::operator=(const char16_t* text)
 {
-    size_t length = 0;
-    if (text != nullptr)
-        while (text[length] != 0)
-            ++length;
-    std::string narrow = XMLPD_Support::NarrowAll(text, length);
+    std::string narrow = XMLPD_Support::NarrowAll(text);
     AppendText(narrow.data(), narrow.size());
     return *this;
 }

@@ -40,6 +40,15 @@ std::string NarrowAll(const char16_t* text, size_t length)
     return out;
 }
 
+std::string NarrowAll(const char16_t* text)
+{
+    size_t length = 0;
+    if (text != nullptr)
+        while (text[length] != 0)
+            ++length;
+    return NarrowAll(text, length);
+}
+
 std::u16string WidenLatin1(const std::string& bytes)
 {
     std::u16string out(bytes.size(), u'\0');

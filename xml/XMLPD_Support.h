@@ -16,6 +16,8 @@ namespace XMLPD_Support {
 // longer text is refused: traced under `owner` and the integer 0 thrown.
 std::string Narrow(const char16_t* text, size_t limit, const char* owner);
 std::string NarrowAll(const char16_t* text, size_t length);
+// Every unit up to the terminator, however many; a null text gives "".
+std::string NarrowAll(const char16_t* text);
 // Each byte widened as an unsigned (Latin-1) unit.
 std::u16string WidenLatin1(const std::string& bytes);
 // The bytes of an atom decoded from modified UTF-8; bytes that do not decode
