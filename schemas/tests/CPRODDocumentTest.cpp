@@ -1,9 +1,9 @@
 // Product descriptions: the product, its parts and production sets, the
 // blocks they carry, and the parameter lists of the vexar schema they hold.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/products/CPROD.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Category package documents: the package, its descriptions with the lookup
 // family, column information and the parameter and version children of the
 // other schemas.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/packages/catpack.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

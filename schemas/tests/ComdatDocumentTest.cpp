@@ -1,9 +1,9 @@
 // Component data documents: identifier, name, help id, version and
 // parameter data.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/packages/comdat.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 TEST(ComdatDocument, ConvertsNormalisedThroughAllForms) {
     const std::string text = Rewrite(

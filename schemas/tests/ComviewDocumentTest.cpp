@@ -1,9 +1,9 @@
 // Component view documents: identifier, version, parameter description and
 // resource sharing groups.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/packages/comview.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 TEST(ComviewDocument, ConvertsNormalisedThroughAllForms) {
     const std::string text = Rewrite(

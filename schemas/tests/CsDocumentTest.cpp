@@ -1,9 +1,9 @@
 // Colour splitter documents: two twin curve classes in two lists, ink limits
 // and curve properties.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/packages/cs.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -2,10 +2,10 @@
 // shares one list of the surface.
 #include <algorithm>
 
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/products/lyt.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Processing resource documents: droplets per dot with their number lists.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/packages/procres.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 TEST(ProcresDocument, ConvertsNormalisedThroughAllForms) {
     const std::string text =

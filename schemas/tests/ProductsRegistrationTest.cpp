@@ -3,7 +3,7 @@
 // schema's order, with the element's own class's factories.
 #include <vector>
 
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/products/CPROD.h"
 #include "schemas/products/RMD.h"
 #include "schemas/products/lyt.h"
@@ -12,7 +12,7 @@
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Action documents: the action with its hosts and parameter description.
-#include "TasksTestSupport.h"
+#include "SchemaTestSupport.h"
+#include "schemas/tasks/qvac.h"
 
-using namespace taskstest;
+using namespace schematest;
 
 TEST(QvacDocument, EveryClassConvertsNormalisedThroughBothBinaryForms) {
     Tree tree = ExpectFixtureConverts("qvac", 2);

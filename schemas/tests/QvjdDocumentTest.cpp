@@ -1,11 +1,9 @@
 // Whole job descriptions: every class of the schema through both directions,
 // the typed members they fill, copying, clearing and validation.
-#include <set>
-
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/jobs/qvjd.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 
@@ -14,25 +12,7 @@ const std::string kNs = " xmlns=\"jobdescription.xsd\"";
 }  // namespace
 
 TEST(QvjdDocument, EveryClassConvertsUnchangedThroughBothBinaryForms) {
-    Tree tree = Parse(ReadData("qvjd_all_classes.xml"));
-    ASSERT_TRUE(tree);
-    std::set<std::string> classes;
-    CollectClasses(*tree, classes);
-    size_t own = 0;
-    for (const std::string& c : classes) own += c.compare(0, 5, "qvjd:") == 0;
-    EXPECT_EQ(own, 68u) << "the fixture must use every class of the schema";
-
-    const std::string text = Text(*tree);
-    EXPECT_EQ(text, ReadData("qvjd_all_classes.expected.xml"));
-    EXPECT_EQ(Rewrite(text), text);  // text -> binary -> text, plain and compressed
-    Tree again = Parse(text);
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->xboIsEqual(*tree) && tree->xboIsEqual(*again));
-    EXPECT_TRUE(Validates(*tree));
-
-    Tree copy(tree->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*tree) && tree->xboIsEqual(*copy));
-    EXPECT_EQ(Text(*copy), text);
+    ExpectFixtureConverts("qvjd", 68);
 }
 
 TEST(QvjdDocument, TypedMembersHoldTheParsedValuesAndChildrenOfOtherSchemas) {

@@ -4,13 +4,13 @@
 #include <typeinfo>
 #include <vector>
 
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/jobs/qvjd.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

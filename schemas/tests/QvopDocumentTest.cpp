@@ -1,8 +1,9 @@
 // Operation documents: connectors, default user interface, connector
 // restrictions, and the element that shares its name with an attribute.
-#include "TasksTestSupport.h"
+#include "SchemaTestSupport.h"
+#include "schemas/tasks/qvop.h"
 
-using namespace taskstest;
+using namespace schematest;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Result metadata: property sets and colour information through every class.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/products/RMD.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Resource package documents: packages with their typed parts, on-demand
 // flags and the parameter, validation and version children of other schemas.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/packages/respack.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -3,11 +3,16 @@
 // enumeration constants.
 #include <vector>
 
-#include "TasksTestSupport.h"
+#include "SchemaTestSupport.h"
+#include "schemas/tasks/qvac.h"
+#include "schemas/tasks/qvop.h"
+#include "schemas/tasks/tpcl.h"
+#include "schemas/tasks/tpgr.h"
+#include "schemas/tasks/ttd.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
-using namespace taskstest;
+using namespace schematest;
 
 namespace {
 

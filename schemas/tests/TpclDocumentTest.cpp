@@ -1,10 +1,12 @@
 // Task processor class documents: the class with its category and JMF
 // resource lists, group ids and version information.
+#include <algorithm>
 #include <utility>
 
-#include "TasksTestSupport.h"
+#include "SchemaTestSupport.h"
+#include "schemas/tasks/tpcl.h"
 
-using namespace taskstest;
+using namespace schematest;
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Task processor group documents: operation flow, overrides with their
 // connectors, thread ids, actions, required parameters and restrictions.
-#include "TasksTestSupport.h"
+#include "SchemaTestSupport.h"
+#include "schemas/tasks/tpgr.h"
 
-using namespace taskstest;
+using namespace schematest;
 
 namespace {
 

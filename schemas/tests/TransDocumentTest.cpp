@@ -1,10 +1,10 @@
 // Translation table documents: modules with their translations and their own
 // version element.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/packages/trans.h"
 #include "schemas/products/ver.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -1,8 +1,10 @@
 // Task descriptions: job contents, task operations with their work units and
 // resources, and the operation flow.
-#include "TasksTestSupport.h"
+#include "SchemaTestSupport.h"
+#include "schemas/tasks/qvac.h"
+#include "schemas/tasks/ttd.h"
 
-using namespace taskstest;
+using namespace schematest;
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The version element: the smallest generated class, embedded by other
 // schemas and a document root of its own.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "schemas/products/ver.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 TEST(VerDocument, ItsOwnNamespaceSetsItApartFromTheParameterSchemasVersion) {
     const QV_XMLQName id = ver_Version::staticClassID();

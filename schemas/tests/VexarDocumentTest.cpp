@@ -1,32 +1,13 @@
 // Whole parameter descriptions: every class of the schema through both
 // directions, the root and its sections, copying, clearing and validation.
-#include <set>
-
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 TEST(VexarDocument, EveryClassConvertsUnchangedThroughBothBinaryForms) {
-    Tree tree = Parse(ReadData("vexar_all_classes.xml"));
-    ASSERT_TRUE(tree);
-    std::set<std::string> classes;
-    CollectClasses(*tree, classes);
-    classes.erase("XMLBasedObject_DOM");
-    EXPECT_EQ(classes.size(), 52u) << "the fixture must use every class of the schema";
-
-    const std::string text = Text(*tree);
-    EXPECT_EQ(text, ReadData("vexar_all_classes.expected.xml"));
-    EXPECT_EQ(Rewrite(text), text);  // text -> binary -> text, plain and compressed
-    Tree again = Parse(text);
-    ASSERT_TRUE(again);
-    EXPECT_TRUE(again->xboIsEqual(*tree));
-    EXPECT_TRUE(Validates(*tree));
-
-    Tree copy(tree->xboClone());
-    EXPECT_TRUE(copy->xboIsEqual(*tree) && tree->xboIsEqual(*copy));
-    EXPECT_EQ(Text(*copy), text);
+    ExpectFixtureConverts("vexar", 52);
 }
 
 TEST(VexarDocument, TypedMembersHoldTheParsedValues) {

@@ -1,9 +1,9 @@
 // Parameter values, value lists, tuples, names and validations.
 #include <cmath>
 
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // What the schema unit leaves behind at load: namespace, registrations,
 // name globals and enumeration constants.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 TEST(VexarRegistration, EveryElementHasBothFactoriesAndNoOtherNameDoes) {
     static const char* const elements[] = {

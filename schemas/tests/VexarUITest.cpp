@@ -1,8 +1,8 @@
 // UI entries, fields and groups with their layouts, translations, units and
 // variables; dependencies, lookups, option translations, constraints, version.
-#include "VexarTestSupport.h"
+#include "SchemaTestSupport.h"
 
-using namespace vexartest;
+using namespace schematest;
 
 TEST(VexarUI, StartValuesAreWrittenBack) {
     struct Case {

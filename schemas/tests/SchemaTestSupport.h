@@ -1,7 +1,11 @@
 #pragma once
 
+// Checks shared by the tests of every schema: reading and writing documents in
+// all three forms, validation, refusal and cloning.
+
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
@@ -12,9 +16,10 @@
 
 #include "schemas/parameters/vexar.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
+#include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 
-namespace vexartest {
+namespace schematest {
 
 typedef std::unique_ptr<QV_XMLBasedObject> Tree;
 
@@ -93,10 +98,14 @@ inline std::string ReadData(const std::string& name) {
     return s.str();
 }
 
-// The classes met anywhere in a tree.
-inline void CollectClasses(const QV_XMLBasedObject& o, std::set<std::string>& out) {
-    out.insert(QNameToString(o.xboGetClassID()));
-    for (unsigned i = 0; i < o.xboGetChildCount(); ++i) CollectClasses(*o.xboGetChild(i), out);
+inline std::string PrefixOf(const QV_XMLQName& name) {
+    return name.getNameSpace() != nullptr ? AtomText(name.getNameSpace()->getPrefix()) : std::string();
+}
+
+// The classes of one schema met anywhere in a tree, typed and generic children alike.
+inline void CollectClasses(const QV_XMLBasedObject& o, const std::string& prefix, std::set<std::string>& out) {
+    if (PrefixOf(o.xboGetClassID()) == prefix) out.insert(QNameToString(o.xboGetClassID()));
+    for (unsigned i = 0; i < o.xboGetChildCount(); ++i) CollectClasses(*o.xboGetChild(i), prefix, out);
 }
 
 // A document is read as the class registered under `name`, and so is its
@@ -108,6 +117,29 @@ inline void ExpectReadAs(const std::string& doc, const QV_XMLQName& name) {
     Tree back = Parse(Binary(*tree, true));
     ASSERT_TRUE(back) << doc;
     EXPECT_EQ(back->xboGetClassID(), name);
+}
+
+// <prefix>_all_classes.xml uses every class of its schema; written as XML it
+// must give <prefix>_all_classes.expected.xml, and that text must come back
+// unchanged through both binary forms, read back as an equal tree, and
+// through a clone.
+inline Tree ExpectFixtureConverts(const std::string& prefix, std::size_t classes) {
+    Tree tree = Parse(ReadData(prefix + "_all_classes.xml"));
+    if (!tree) {
+        ADD_FAILURE() << prefix << " fixture not parsed";
+        return tree;
+    }
+    std::set<std::string> seen;
+    CollectClasses(*tree, prefix, seen);
+    EXPECT_EQ(seen.size(), classes) << "the fixture must use every class of the schema";
+    const std::string text = Text(*tree);
+    EXPECT_EQ(text, ReadData(prefix + "_all_classes.expected.xml"));
+    EXPECT_EQ(Rewrite(text), text);
+    Tree again = Parse(text);
+    EXPECT_TRUE(again && again->xboIsEqual(*tree) && tree->xboIsEqual(*again));
+    ExpectSameClone(*tree, text);
+    EXPECT_TRUE(Validates(*tree));
+    return tree;
 }
 
 template <class T>
@@ -131,4 +163,4 @@ inline bool Equal(const std::string& a, const std::string& b) {
     return x && y && x->xboIsEqual(*y);
 }
 
-}  // namespace vexartest
+}  // namespace schematest
