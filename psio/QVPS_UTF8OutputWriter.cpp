@@ -1,10 +1,12 @@
 #include "psio/QVPS_UTF8OutputWriter.h"
 
+#include <cstring>
+
 #include "psutil/QVPSUTF8.h"
 
 namespace {
 
-const uint32_t kChunk = 512;  // units encoded per stream write
+const uint32_t kChunk = 512;  // units encoded per step
 
 inline bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 
@@ -31,12 +33,18 @@ QVPS_UTF8OutputWriter::QVPS_UTF8OutputWriter(QVPS_OutputStream* stream, bool own
 
 QVPS_UTF8OutputWriter::~QVPS_UTF8OutputWriter() {
     try {
-        uint8_t out[4];
-        uint32_t n = FlushPending(out);
-        if (n > 0 && stream != nullptr) stream->Write(out, n);
+        buffered += FlushPending(Room(4));
+        if (stream != nullptr) Drain();
     } catch (...) {
         // See QVPS_OutputWriter: destructors never throw.
     }
+}
+
+void QVPS_UTF8OutputWriter::Drain() {
+    if (buffered == 0) return;
+    uint32_t n = buffered;
+    buffered = 0;
+    stream->Write(buffer, n);
 }
 
 uint32_t QVPS_UTF8OutputWriter::FlushPending(uint8_t* out) {
@@ -79,9 +87,7 @@ uint32_t QVPS_UTF8OutputWriter::Encode(const char16_t* units, uint32_t n, uint8_
 }
 
 void QVPS_UTF8OutputWriter::PutUnicodeChar(char16_t unit) {
-    uint8_t out[8];
-    uint32_t n = Encode(&unit, 1, out);
-    for (uint32_t i = 0; i < n; ++i) stream->PutByte(out[i]);
+    buffered += Encode(&unit, 1, Room(8));
 }
 
 void QVPS_UTF8OutputWriter::PutChar(char c) {
@@ -90,11 +96,9 @@ void QVPS_UTF8OutputWriter::PutChar(char c) {
 }
 
 uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t n) {
-    uint8_t out[kChunk * 3 + 8];
     for (uint32_t done = 0; done < n;) {
         uint32_t c = n - done < kChunk ? n - done : kChunk;
-        uint32_t bytes = Encode(units + done, c, out);
-        if (bytes > 0) stream->Write(out, bytes);
+        buffered += Encode(units + done, c, Room(kChunk * 3 + 8));
         done += c;
     }
     return n;
@@ -113,24 +117,27 @@ uint32_t QVPS_UTF8OutputWriter::PutChars(const char* chars, uint32_t n) {
 
 // A raw byte ends any surrogate pair in progress.
 void QVPS_UTF8OutputWriter::PutByte(uint8_t byte) {
-    uint8_t out[4];
-    uint32_t n = FlushPending(out);
-    if (n > 0) stream->Write(out, n);
-    stream->PutByte(byte);
+    uint8_t* p = Room(5);
+    p += FlushPending(p);
+    *p = byte;
+    buffered = static_cast<uint32_t>(p + 1 - buffer);
 }
 
 uint32_t QVPS_UTF8OutputWriter::PutBytes(const void* bytes, uint32_t n) {
-    uint8_t out[4];
-    uint32_t k = FlushPending(out);
-    if (k > 0) stream->Write(out, k);
-    stream->Write(bytes, n);
+    if (pendingHigh != 0) buffered += FlushPending(Room(4));
+    if (n > kBufferSize / 2) {
+        Drain();
+        stream->Write(bytes, n);
+    } else {
+        std::memcpy(Room(n), bytes, n);
+        buffered += n;
+    }
     return n;
 }
 
 void QVPS_UTF8OutputWriter::Flush() {
-    uint8_t out[4];
-    uint32_t n = FlushPending(out);
-    if (n > 0) stream->Write(out, n);
+    buffered += FlushPending(Room(4));
+    Drain();
     stream->Flush();
 }
 

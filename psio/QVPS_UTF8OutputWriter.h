@@ -8,6 +8,10 @@
 // four-byte sequence, a lone surrogate becomes U+FFFD, 8-bit characters are
 // Latin-1. (U+0000 keeps the two-byte form C0 80.) A high surrogate waits for
 // the next unit; Flush writes a dangling one as U+FFFD.
+//
+// Output is gathered in a buffer of its own and reaches the stream in large
+// writes: call Flush before reading the stream (the destructor drains what
+// is left, swallowing failures).
 class QVPS_UTF8OutputWriter : public QVPS_OutputWriter {
 public:
     QVPS_UTF8OutputWriter(QVPS_OutputStream* stream, bool ownsStream);
@@ -26,6 +30,17 @@ private:
     // Encodes units into out (at least 4 bytes per unit plus 3); returns bytes.
     uint32_t Encode(const char16_t* units, uint32_t n, uint8_t* out);
     uint32_t FlushPending(uint8_t* out);
+    // Hands the buffered bytes to the stream.
+    void Drain();
+    // Room for n more bytes in the buffer (n <= kBufferSize).
+    uint8_t* Room(uint32_t n) {
+        if (kBufferSize - buffered < n) Drain();
+        return buffer + buffered;
+    }
+
+    static const uint32_t kBufferSize = 16384;
 
     char16_t pendingHigh = 0;
+    uint32_t buffered = 0;
+    uint8_t buffer[kBufferSize];
 };
