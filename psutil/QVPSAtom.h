@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,6 +34,9 @@ public:
 
     const std::string name;
     const uint32_t id;
+    // Facts about the text that a higher layer derived once and keeps here
+    // (the text never changes): bits that layer defines, 0 = nothing known.
+    mutable std::atomic<uint8_t> traits{0};
 };
 
 // The handle by which the system holds an atom. A default handle refers to

@@ -108,6 +108,23 @@ bool checkName(const std::string& text, bool allowColon)
     return true;
 }
 
+// The verdicts of checkName kept on the atom, so that a name read or written
+// thousands of times is checked once.
+enum : uint8_t { kNameKnown = 1, kName = 2, kNCNameKnown = 4, kNCName = 8 };
+
+bool cachedCheck(const QVPSAtom* atom, bool allowColon)
+{
+    const uint8_t known = allowColon ? kNameKnown : kNCNameKnown;
+    const uint8_t yes = allowColon ? kName : kNCName;
+    uint8_t traits = atom->traits.load(std::memory_order_relaxed);
+    if (!(traits & known)) {
+        bool ok = checkName(atom->GetName(), allowColon);
+        traits = atom->traits.fetch_or(static_cast<uint8_t>(known | (ok ? yes : 0)), std::memory_order_relaxed) |
+                 known | (ok ? yes : 0);
+    }
+    return (traits & yes) != 0;
+}
+
 }  // namespace
 
 bool QV_XMLIsName(const std::string& text)
@@ -117,17 +134,17 @@ bool QV_XMLIsName(const std::string& text)
 
 bool QV_XMLIsName(const QVPSAtom* atom)
 {
-    return atom != nullptr && checkName(atom->GetName(), true);
+    return atom != nullptr && cachedCheck(atom, true);
 }
 
 bool QV_XMLIsPrefix(const QVPSAtom* atom)
 {
-    return atom != nullptr && (atom->GetName().empty() || checkName(atom->GetName(), false));
+    return atom != nullptr && (atom->GetName().empty() || cachedCheck(atom, false));
 }
 
 bool QV_XMLIsNCName(const QVPSAtom* atom)
 {
-    return atom != nullptr && checkName(atom->GetName(), false);
+    return atom != nullptr && cachedCheck(atom, false);
 }
 
 bool QV_XMLIsQNameText(const char16_t* text)
