@@ -144,7 +144,7 @@ void QVPSBinDataReader::ReadAppend(std::string& out, uint32_t n) {
     });
 }
 
-uint32_t QVPSBinDataReader::ReadLength(uint8_t tag) {
+uint32_t QVPSBinDataReader::ReadWideLength(uint8_t tag) {
     switch (QVPSBinDataIO::WidthOf(tag)) {
         case 0: return 0;
         case 1: return ReadUChar();
@@ -403,17 +403,17 @@ void QVPSBinDataReader::GetAtom(QVPSAtomRef& out, QVPSAtomMgr& manager) {
             if (!atomNumbers->Set(atomNumbers->GetCount(), atom)) {
                 throw QVPSException(0, u"QVPSBinDataReader::GetAtom", u"");
             }
+            atomsByNumber.push_back(atom.Get());
             out = atom;
             return;
         }
         case QVPSBinDataIO::kAtomRef: {
             uint32_t k = ReadLength(tag);
-            const QVPSNumberAtom* entry = atomNumbers->Find(k);
-            if (entry == nullptr) {
+            if (k >= atomsByNumber.size()) {
                 QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::GetAtom; TypeCheck");
                 throw QVPSException(3, u"QVPSBinDataReader::GetAtom", u"");
             }
-            out = entry->atom;
+            out = QVPSAtomRef(atomsByNumber[k]);
             return;
         }
         case QVPSBinDataIO::kUnicodeString: {

@@ -63,7 +63,13 @@ public:
     void SkipBytes(uint32_t n);
     // The field the tag's width code gives; throws the integer 0 for width 8
     // and the invalid codes.
-    uint32_t ReadLength(uint8_t tag);
+    uint32_t ReadLength(uint8_t tag) {
+        switch (tag >> 5) {
+            case 0: return 0;
+            case 1: return ReadUChar();
+            default: return ReadWideLength(tag);
+        }
+    }
 
     // Typed reads: each reads its tag first.
     void GetBoolean(bool& out);
@@ -103,6 +109,7 @@ protected:
     [[noreturn]] void EndOfData(ByteRead which);
     [[noreturn]] void TypeError(const char* operation, const char16_t* where);
     template <class T> T ReadFixed();
+    uint32_t ReadWideLength(uint8_t tag);
     template <class Sink> void ForEachPiece(uint32_t n, bool skipping, Sink&& sink);
     // Reads n bytes appended to out in pieces no larger than the data
     // delivered so far, so a hostile length cannot reserve memory.
@@ -117,5 +124,7 @@ protected:
     const uint8_t* cursor = nullptr;
     uint32_t available = 0;
     QVPSHashSet<QVPSNumberAtom, QVPSNumberAtomTraits>* atomNumbers = nullptr;
+    // The same numbering as a plain array: references are looked up here.
+    std::vector<const QVPSAtom*> atomsByNumber;
     QVPSScratchBuffer scratch;
 };
