@@ -12,3 +12,9 @@ void QV_XMLAttributeTable::Put(const QV_XMLQName& name, const XMLPD_WString& val
     if (!set.Set(name, value))
         throw 0;
 }
+
+void QV_XMLAttributeTable::Put(const QV_XMLQName& name, XMLPD_WString&& value)
+{
+    if (!set.Set(name, std::move(value)))
+        throw 0;
+}

@@ -194,7 +194,7 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
             observer->unhandledAttribute(true, classID, name);
         std::u16string value;
         if (parser.GetXMLString(value))
-            setExtraAttribute(name, XMLPD_WString(value));
+            setExtraAttribute(name, XMLPD_WString(std::move(value)));
     }
 }
 
@@ -212,7 +212,7 @@ void QV_XMLBasedObject_DOM::xboHandleXMLAttributes(QV_XMLAttributeList& attribut
             observer->unhandledAttribute(false, classID, name);
         XMLPD_WString text;
         text = value;
-        setExtraAttribute(name, text);
+        setExtraAttribute(name, std::move(text));
     }
 }
 
@@ -221,6 +221,13 @@ void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, const XML
     if (extraAttributes == nullptr)
         extraAttributes = new QV_XMLAttributeTable(kTableSize);
     extraAttributes->Put(name, value);
+}
+
+void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, XMLPD_WString&& value)
+{
+    if (extraAttributes == nullptr)
+        extraAttributes = new QV_XMLAttributeTable(kTableSize);
+    extraAttributes->Put(name, std::move(value));
 }
 
 unsigned QV_XMLBasedObject_DOM::getExtraAttributeCount() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "psutil/QVPSAtom.h"
 #include "psutil/QVPSHashSet.h"
@@ -18,7 +19,12 @@ struct QV_XMLAttributeEntryTraits {
     {
         return new QV_XMLAttributeEntry{name, value};
     }
+    static QV_XMLAttributeEntry* Create(const Key& name, XMLPD_WString&& value)
+    {
+        return new QV_XMLAttributeEntry{name, std::move(value)};
+    }
     static void Assign(QV_XMLAttributeEntry& e, const XMLPD_WString& value) { e.value = value; }
+    static void Assign(QV_XMLAttributeEntry& e, XMLPD_WString&& value) { e.value = std::move(value); }
 };
 
 // The extra attributes of an element, keyed by qualified name. Iterates in
@@ -34,6 +40,7 @@ public:
 
     // Stores the value under the name, replacing an earlier value.
     void Put(const QV_XMLQName& name, const XMLPD_WString& value);
+    void Put(const QV_XMLQName& name, XMLPD_WString&& value);
     QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const { return set.Find(name); }
     uint32_t Count() const { return set.GetCount(); }
     void Clear() { set.Clear(); }

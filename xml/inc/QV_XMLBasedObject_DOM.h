@@ -57,6 +57,7 @@ public:
     // Stores an extra attribute (replacing the value of one of the same name),
     // creating the table on first use.
     void setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value);
+    void setExtraAttribute(const QV_XMLQName& name, XMLPD_WString&& value);
     bool hasExtraAttributeTable() const { return extraAttributes != nullptr; }
     unsigned getExtraAttributeCount() const;
 

@@ -9,6 +9,7 @@ class XMLPD_WString : public XMLPD_Base {
 public:
     XMLPD_WString() = default;
     explicit XMLPD_WString(const std::u16string& s) : value(s) {}
+    explicit XMLPD_WString(std::u16string&& s) : value(std::move(s)) {}
 
     static const QVPSAtom* TypeAtom();
     const QVPSAtom* GetType() const override;
