@@ -111,6 +111,11 @@ void WriteQNameBin(const QV_XMLQName& name, QVPSBinDataWriter& writer, const QV_
 
 void WriteQNameText(const QV_XMLQName& name, QV_XMLWriter& writer, const QV_XMLNameSpace* current)
 {
-    std::string text = QNameToString(name, current);
-    writer.writeName(text.data(), static_cast<unsigned>(text.size()));
+    // The same bytes as QNameToString, without building the string.
+    if (const QVPSAtom* prefix = shownPrefix(name, current)) {
+        writer.writeName(prefix->name.data(), static_cast<unsigned>(prefix->name.size()));
+        writer.writeName(":", 1);
+    }
+    const std::string& local = AtomText(name.localName);
+    writer.writeName(local.data(), static_cast<unsigned>(local.size()));
 }
