@@ -98,7 +98,22 @@ void QVPS_UTF8OutputWriter::PutChar(char c) {
 uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t n) {
     for (uint32_t done = 0; done < n;) {
         uint32_t c = n - done < kChunk ? n - done : kChunk;
-        buffered += Encode(units + done, c, Room(kChunk * 3 + 8));
+        uint8_t* out = Room(kChunk * 3 + 8);
+        if (pendingHigh == 0) {
+            // Most text is ASCII (U+0000 excluded: it takes two bytes).
+            uint32_t i = 0;
+            for (; i < c; ++i) {
+                char16_t u = units[done + i];
+                if (u == 0 || u >= 0x80) break;
+                out[i] = static_cast<uint8_t>(u);
+            }
+            buffered += i;
+            done += i;
+            c -= i;
+            out += i;
+            if (c == 0) continue;
+        }
+        buffered += Encode(units + done, c, out);
         done += c;
     }
     return n;
