@@ -213,12 +213,10 @@ TEST(CatpackDocument, PolicyTokensAreKeptAsReadAndValidatedWhenMissing) {
         {"<Lookup/>", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lookup);
-        Tree tree = Parse("<CategoryPackage xmlns=\"CategoryPackage.xsd\" DisplayNameSingular=\"a\""
-                          " DisplayNamePlural=\"b\"><CategoryDescriptionEntry>" +
-                          Description(c.lookup) + "</CategoryDescriptionEntry></CategoryPackage>");
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
+        const std::string doc = "<CategoryPackage xmlns=\"CategoryPackage.xsd\" DisplayNameSingular=\"a\""
+                                " DisplayNamePlural=\"b\"><CategoryDescriptionEntry>" +
+                                Description(c.lookup) + "</CategoryDescriptionEntry></CategoryPackage>";
+        ASSERT_NO_FATAL_FAILURE(ExpectValidity(doc, c.valid));
     }
 }
 

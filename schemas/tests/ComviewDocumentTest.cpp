@@ -64,12 +64,7 @@ TEST(ComviewDocument, EmptyElementsAndValidation) {
          "</ComponentView>",
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Tree tree = Parse(c.doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(c.doc, c.valid));
 }
 
 TEST(ComviewDocument, ItsSharingGroupIsNotTheResourcePackageOne) {

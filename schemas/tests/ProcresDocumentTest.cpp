@@ -87,12 +87,7 @@ TEST(ProcresDocument, ValidationWantsAColourNameAndANumber) {
          false},
         {"<DropletsPerDot xmlns=\"procres\"><X><DropletInfo/></X></DropletsPerDot>", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Tree tree = Parse(c.doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(c.doc, c.valid));
 }
 
 TEST(ProcresDocument, ARefusedFlagEndsTheParse) {

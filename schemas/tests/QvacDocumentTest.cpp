@@ -74,10 +74,5 @@ TEST(QvacDocument, ValidationChecksIconTypeThenEveryHost) {
         // Undeclared children are never validated.
         {"<Action xmlns=\"actions.xsd\" ActionIcon=\"a\" ActionType=\"X\"><Stray><Host/></Stray></Action>", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Tree tree = Parse(c.doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(c.doc, c.valid));
 }

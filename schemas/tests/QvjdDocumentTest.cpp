@@ -323,12 +323,7 @@ TEST(QvjdDocument, ValidationChecksRequiredAttributesThenTypedChildren) {
          false},
         {"<NotificationSpec" + kNs + "><NotificationButtons/><NotificationReceivers/></NotificationSpec>", true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Tree tree = Parse(c.doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(c.doc, c.valid));
 }
 
 TEST(QvjdDocument, AttributeNamesListRequiredAndSetOnes) {

@@ -142,12 +142,7 @@ TEST(QvopDocument, ValidationChecksRequiredAttributesThenTypedChildren) {
          false},
         {Operation("", "<ConnectorRestriction><In><Connector/></In></ConnectorRestriction>"), true},  // generic
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Tree tree = Parse(c.doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(c.doc, c.valid));
     // A connector without a type converts without it.
     Tree loose = Parse("<Connector xmlns=\"operation.xsd\" ConnectorData=\"PDF\"/>");
     ASSERT_TRUE(loose);

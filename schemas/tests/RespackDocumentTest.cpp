@@ -177,12 +177,7 @@ TEST(RespackDocument, ValidationFindsTheFirstMissingRequiredAttribute) {
         {Package("<ResourceSharingGroup/>"), false},
         {Package("<Stray><PackageFile/></Stray>"), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Tree tree = Parse(c.doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const Case& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(c.doc, c.valid));
 }
 
 TEST(RespackDocument, TokensOutsideTheSetAndEmptyOptionalTokens) {

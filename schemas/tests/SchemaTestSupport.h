@@ -71,6 +71,14 @@ inline bool Validates(const QV_XMLBasedObject& o) {
     }
 }
 
+// A document is read, and xboValidate passes exactly when `valid` says so.
+inline void ExpectValidity(const std::string& doc, bool valid) {
+    SCOPED_TRACE(doc);
+    Tree tree = Parse(doc);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Validates(*tree), valid);
+}
+
 // A document whose attribute value its value class refuses is not accepted:
 // the refusal (the integer 0) leaves the parse.
 inline bool Refused(const std::string& doc) {

@@ -181,12 +181,7 @@ TEST(TpclDocument, ValidationChecksOwnAttributesThenTypedChildrenInOrder) {
         {"<JMFResourceList><PRCategory/></JMFResourceList>", false},
         {"<PRCategory/><ResourceSharingGroup/>", true},  // generic children are not visited
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
-        Tree tree = Parse(TaskProcClass("", c.content));
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(TaskProcClass("", c.content), c.valid));
 }
 
 TEST(TpclDocument, AnAttributeGivenTwiceInTheBinaryFormKeepsTheLaterValue) {

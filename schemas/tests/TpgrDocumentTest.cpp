@@ -144,12 +144,7 @@ TEST(TpgrDocument, ValidationChecksOwnAttributesBeforeTheTypedChildren) {
          "GroupType=\"User\" GroupConstitution=\"Homogeneous\" TPSubType=\"s\"/>",
          false},  // no glow icon
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.doc);
-        Tree tree = Parse(c.doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(c.doc, c.valid));
 }
 
 TEST(TpgrDocument, OnlyAConnectorListTakesConnectors) {

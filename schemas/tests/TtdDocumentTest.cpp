@@ -152,12 +152,7 @@ TEST(TtdDocument, ValidationChecksRequiredAttributesDepthFirst) {
          "<TpWunResource/></TaskOpWun></TaskOpWunList></TaskOperation></TaskOperationList>",
          true},  // the loose resource is generic
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
-        Tree tree = Parse(Task(c.content));
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
-    }
+    for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(Task(c.content), c.valid));
     for (const char* doc : {"<TaskDescription xmlns=\"taskdescription.xsd\" IsChannel=\"no\"/>",
                             "<WunID xmlns=\"taskdescription.xsd\" isIndex=\"TRUE\"/>"})
         EXPECT_TRUE(Refused(doc)) << doc;

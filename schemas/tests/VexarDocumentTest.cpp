@@ -158,12 +158,9 @@ TEST(VexarDocument, ValidationFailsDepthFirstOnlyOnOwnDeclarations) {
         {"<ParamTuple ParamName=\"b\"><Foo><ParamTuple/></Foo></ParamTuple>", true},  // generic: not visited
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.inner);
         char doc[512];
         snprintf(doc, sizeof doc, base, c.inner);
-        Tree tree = Parse(doc);
-        ASSERT_TRUE(tree);
-        EXPECT_EQ(Validates(*tree), c.valid);
+        ASSERT_NO_FATAL_FAILURE(ExpectValidity(doc, c.valid));
     }
 }
 
