@@ -62,6 +62,16 @@ QV_XMLNameSpace* QV_XMLNameSpaceMgr::findByURI(const XMLPD_URI& uri) const
     return nullptr;
 }
 
+QV_XMLNameSpace* QV_XMLNameSpaceMgr::findByURINaming(const XMLPD_URI& uri, const QVPSAtom* prefix)
+{
+    QV_XMLNameSpace* ns = findByURI(uri);
+    if (ns != nullptr && isEmpty(ns->prefix) && !isEmpty(prefix)) {
+        ns->prefix = prefix;
+        byPrefix.emplace(prefix, ns);
+    }
+    return ns;
+}
+
 QV_XMLNameSpace* QV_XMLNameSpaceMgr::registerNameSpace(const QVPSAtom* prefix, const XMLPD_URI& uri)
 {
     if (!isEmpty(prefix)) {
@@ -73,13 +83,8 @@ QV_XMLNameSpace* QV_XMLNameSpaceMgr::registerNameSpace(const QVPSAtom* prefix, c
             return ns;
         }
     }
-    if (QV_XMLNameSpace* ns = findByURI(uri)) {
-        if (isEmpty(ns->prefix) && !isEmpty(prefix)) {
-            ns->prefix = prefix;
-            byPrefix.emplace(prefix, ns);
-        }
+    if (QV_XMLNameSpace* ns = findByURINaming(uri, prefix))
         return ns;
-    }
     return append(new QV_XMLNameSpace(prefix, uri));
 }
 
@@ -90,13 +95,8 @@ QV_XMLNameSpace* QV_XMLNameSpaceMgr::registerDocumentNameSpace(const QVPSAtom* p
         if (ns != nullptr && ns->fromSchema)
             return registerNameSpace(prefix, uri);
     }
-    if (QV_XMLNameSpace* ns = findByURI(uri)) {
-        if (isEmpty(ns->prefix) && !isEmpty(prefix)) {
-            ns->prefix = prefix;
-            byPrefix.emplace(prefix, ns);
-        }
+    if (QV_XMLNameSpace* ns = findByURINaming(uri, prefix))
         return ns;
-    }
     QV_XMLNameSpace* ns = new QV_XMLNameSpace(prefix, uri);
     ns->fromSchema = false;
     return append(ns);

@@ -33,6 +33,9 @@ public:
 private:
     QV_XMLNameSpaceMgr() = default;
     QV_XMLNameSpace* firstByPrefix(const QVPSAtom* prefix) const;
+    // The entry of the namespace name, if any; one without a prefix takes
+    // the given prefix.
+    QV_XMLNameSpace* findByURINaming(const XMLPD_URI& uri, const QVPSAtom* prefix);
     QV_XMLNameSpace* append(QV_XMLNameSpace* ns);
     void indexURI(QV_XMLNameSpace* ns);
 
