@@ -224,14 +224,8 @@ int32_t WideCharToMultiByte(uint32_t codePage, uint32_t /*flags*/, const char16_
         return 0;
     if (targetLength > 0 && target == nullptr)
         return 0;
-    size_t units = 0;
-    if (sourceLength == -1) {
-        while (source[units] != 0)
-            ++units;
-        ++units;
-    } else {
-        units = static_cast<size_t>(sourceLength);
-    }
+    size_t units =
+        sourceLength == -1 ? std::char_traits<char16_t>::length(source) + 1 : static_cast<size_t>(sourceLength);
     Converter converter(codePage, false);
     if (!converter.valid())
         return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace QVPlatform {
@@ -197,14 +198,8 @@ int32_t FoldStringW(uint32_t flags, const char16_t* source, int32_t sourceLength
     const bool decompose = (flags & MAP_COMPOSITE) != 0;
     if (source == nullptr || sourceLength == 0 || sourceLength < -1 || targetLength < 0 || (compose && decompose))
         return 0;
-    size_t length = 0;
-    if (sourceLength == -1) {
-        while (source[length] != 0)
-            ++length;
-        ++length;
-    } else {
-        length = static_cast<size_t>(sourceLength);
-    }
+    size_t length =
+        sourceLength == -1 ? std::char_traits<char16_t>::length(source) + 1 : static_cast<size_t>(sourceLength);
 
     std::vector<char16_t> out;
     out.reserve(length);

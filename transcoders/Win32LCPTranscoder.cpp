@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/CodePage.h"
 
@@ -13,14 +14,6 @@ namespace {
 int32_t cellsFor(uint32_t maximum)
 {
     return maximum >= static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(maximum + 1);
-}
-
-uint32_t wideLength(const char16_t* text)
-{
-    uint32_t n = 0;
-    while (text[n] != 0)
-        ++n;
-    return n;
 }
 
 }  // namespace
@@ -93,7 +86,7 @@ char* Win32LCPTranscoder::transcode(const char16_t* text)
 {
     if (text == nullptr)
         return nullptr;
-    const int32_t length = static_cast<int32_t>(wideLength(text));
+    const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(text));
     const int32_t measured =
         length == 0 ? 0
                     : QVPlatform::WideCharToMultiByte(QVPlatform::GetACP(), 0, text, length, nullptr, 0, nullptr,

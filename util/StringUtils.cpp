@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -59,14 +60,6 @@ void writeReversed(const char16_t* work, uint32_t count, char16_t* target)
     for (uint32_t i = 0; i < count; ++i)
         target[i] = work[count - 1 - i];
     target[count] = 0;
-}
-
-uint32_t length(const char16_t* text)
-{
-    uint32_t n = 0;
-    while (text[n] != 0)
-        ++n;
-    return n;
 }
 
 }  // namespace
@@ -161,9 +154,9 @@ int32_t compareString(const char16_t* a, const char16_t* b)
         }
     }
     if (a != nullptr)
-        return static_cast<int32_t>(length(a));
+        return static_cast<int32_t>(std::char_traits<char16_t>::length(a));
     if (b != nullptr)
-        return -static_cast<int32_t>(length(b));
+        return -static_cast<int32_t>(std::char_traits<char16_t>::length(b));
     return 0;
 }
 
@@ -181,7 +174,7 @@ char16_t* replicate(const char16_t* text)
 {
     if (text == nullptr)
         return nullptr;
-    const uint32_t n = length(text);
+    const uint32_t n = static_cast<uint32_t>(std::char_traits<char16_t>::length(text));
     char16_t* copy = new char16_t[n + 1];
     for (uint32_t i = 0; i <= n; ++i)
         copy[i] = text[i];

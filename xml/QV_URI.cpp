@@ -1,5 +1,7 @@
 #include "xml/inc/QV_URI.h"
 
+#include <string>
+
 #include "util/NumberText.h"
 #include "util/StringUtils.h"
 
@@ -75,10 +77,7 @@ int QV_URI::SchemeKindOf(const std::u16string& scheme)
 
 void QV_URI::Parse(const char16_t* text)
 {
-    size_t length = 0;
-    if (text != nullptr)
-        while (text[length] != 0)
-            ++length;
+    size_t length = text != nullptr ? std::char_traits<char16_t>::length(text) : 0;
     Parse(text, length);
 }
 

@@ -1,6 +1,7 @@
 #include "xml/inc/QV_XMLQNameUtil.h"
 
 #include <cstring>
+#include <string>
 
 #include "psio/QVPSBinDataReader.h"
 #include "psio/QVPSBinDataWriter.h"
@@ -40,11 +41,8 @@ const QVPSAtom* AtomFromString(const char* text)
 
 const QVPSAtom* AtomFromXMLCh(const char16_t* text)
 {
-    unsigned length = 0;
-    if (text != nullptr)
-        while (text[length] != 0)
-            ++length;
-    return AtomFromXMLChN(text, length);
+    const size_t length = text != nullptr ? std::char_traits<char16_t>::length(text) : 0;
+    return AtomFromXMLChN(text, static_cast<unsigned>(length));
 }
 
 const QVPSAtom* AtomFromXMLChN(const char16_t* text, unsigned length)

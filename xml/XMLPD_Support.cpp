@@ -42,11 +42,7 @@ std::string NarrowAll(const char16_t* text, size_t length)
 
 std::string NarrowAll(const char16_t* text)
 {
-    size_t length = 0;
-    if (text != nullptr)
-        while (text[length] != 0)
-            ++length;
-    return NarrowAll(text, length);
+    return NarrowAll(text, text != nullptr ? std::char_traits<char16_t>::length(text) : 0);
 }
 
 std::u16string WidenLatin1(const std::string& bytes)
