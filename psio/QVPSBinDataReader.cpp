@@ -144,16 +144,28 @@ void QVPSBinDataReader::ReadAppend(std::string& out, uint32_t n) {
     });
 }
 
-uint32_t QVPSBinDataReader::ReadWideLength(uint8_t tag) {
-    switch (QVPSBinDataIO::WidthOf(tag)) {
-        case 0: return 0;
-        case 1: return ReadUChar();
-        case 2: return ReadUShort();
-        case 4: return ReadULong();
-        default:
-            QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::ReadLength");
-            throw 0;
+bool QVPSBinDataReader::ReadSized(uint32_t width, uint32_t& out) {
+    switch (width) {
+        case 0: out = 0; return true;
+        case 1: out = ReadUChar(); return true;
+        case 2: out = ReadUShort(); return true;
+        case 4: out = ReadULong(); return true;
+        default: return false;
     }
+}
+
+bool QVPSBinDataReader::ReadSizedSigned(uint32_t width, int32_t& out) {
+    uint32_t raw = 0;
+    if (!ReadSized(width, raw)) return false;
+    out = width == 1 ? static_cast<int8_t>(raw) : width == 2 ? static_cast<int16_t>(raw) : static_cast<int32_t>(raw);
+    return true;
+}
+
+uint32_t QVPSBinDataReader::ReadWideLength(uint8_t tag) {
+    uint32_t length = 0;
+    if (ReadSized(QVPSBinDataIO::WidthOf(tag), length)) return length;
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::ReadLength");
+    throw 0;
 }
 
 // The two counts of a Unicode string come from outside: the total must cover
@@ -259,13 +271,8 @@ void QVPSBinDataReader::GetSignedLong(int32_t& out) {
     uint8_t tag = ReadUChar();
     switch (QVPSBinDataIO::TypeOf(tag)) {
         case QVPSBinDataIO::kSignedLong:
-            switch (QVPSBinDataIO::WidthOf(tag)) {
-                case 0: out = 0; return;
-                case 1: out = static_cast<int8_t>(ReadUChar()); return;
-                case 2: out = static_cast<int16_t>(ReadUShort()); return;
-                case 4: out = static_cast<int32_t>(ReadULong()); return;
-                default: TypeError("GetSignedLong", u"QVPSBinDataReader::GetSignedLong");
-            }
+            if (ReadSizedSigned(QVPSBinDataIO::WidthOf(tag), out)) return;
+            TypeError("GetSignedLong", u"QVPSBinDataReader::GetSignedLong");
         case QVPSBinDataIO::kUnicodeString:
             out = TextToLong(ReadTextValue(tag, "GetSignedLong", u"QVPSBinDataReader::GetSignedLong"));
             return;
@@ -278,13 +285,8 @@ void QVPSBinDataReader::GetUnsignedLong(uint32_t& out) {
     uint8_t tag = ReadUChar();
     switch (QVPSBinDataIO::TypeOf(tag)) {
         case QVPSBinDataIO::kUnsignedLong:
-            switch (QVPSBinDataIO::WidthOf(tag)) {
-                case 0: out = 0; return;
-                case 1: out = ReadUChar(); return;
-                case 2: out = ReadUShort(); return;
-                case 4: out = ReadULong(); return;
-                default: TypeError("GetUnsignedLong", u"QVPSBinDataReader::GetUnsignedLong");
-            }
+            if (ReadSized(QVPSBinDataIO::WidthOf(tag), out)) return;
+            TypeError("GetUnsignedLong", u"QVPSBinDataReader::GetUnsignedLong");
         case QVPSBinDataIO::kUnicodeString:
             out = static_cast<uint32_t>(
                 TextToLong(ReadTextValue(tag, "GetUnsignedLong", u"QVPSBinDataReader::GetUnsignedLong")));
@@ -298,14 +300,12 @@ void QVPSBinDataReader::GetDouble(double& out) {
     uint8_t tag = ReadUChar();
     uint32_t width = QVPSBinDataIO::WidthOf(tag);
     switch (QVPSBinDataIO::TypeOf(tag)) {
-        case QVPSBinDataIO::kSignedLong:
-            switch (width) {
-                case 0: out = 0.0; return;
-                case 1: out = static_cast<int8_t>(ReadUChar()); return;
-                case 2: out = static_cast<int16_t>(ReadUShort()); return;
-                case 4: out = static_cast<int32_t>(ReadULong()); return;
-                default: TypeError("GetDouble", u"QVPSBinDataReader::GetDouble");
-            }
+        case QVPSBinDataIO::kSignedLong: {
+            int32_t whole = 0;
+            if (!ReadSizedSigned(width, whole)) TypeError("GetDouble", u"QVPSBinDataReader::GetDouble");
+            out = whole;
+            return;
+        }
         case QVPSBinDataIO::kReal:
             switch (width) {
                 case 0: out = 0.0; return;

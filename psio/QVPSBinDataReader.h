@@ -110,6 +110,10 @@ protected:
     [[noreturn]] void TypeError(const char* operation, const char16_t* where);
     template <class T> T ReadFixed();
     uint32_t ReadWideLength(uint8_t tag);
+    // The number of `width` bytes (0, 1, 2 or 4) after a tag, read as unsigned
+    // or sign-extended; false, with nothing read, for any other width.
+    bool ReadSized(uint32_t width, uint32_t& out);
+    bool ReadSizedSigned(uint32_t width, int32_t& out);
     template <class Sink> void ForEachPiece(uint32_t n, bool skipping, Sink&& sink);
     // Reads n bytes appended to out in pieces no larger than the data
     // delivered so far, so a hostile length cannot reserve memory.
