@@ -121,14 +121,15 @@ bool refuseHugeInput(const std::string& input) {
     return true;
 }
 
-PyObject* TrStrSubstitute(PyObject*, PyObject* args) {
+// Reads the call's stored text and renders it: render(input, out).
+template <class Render>
+PyObject* Substitute(PyObject* args, Render render) {
     std::string input;
     if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
     if (refuseHugeInput(input)) return nullptr;
     try {
-        const TranslatedString stored = TranslatedString::fromBuffer(input);
         std::u16string out;
-        stored.translate(out, nullptr);
+        render(input, out);
         return toPython(out);
     } catch (...) {
         setSubstitutionError();
@@ -136,22 +137,18 @@ PyObject* TrStrSubstitute(PyObject*, PyObject* args) {
     }
 }
 
+PyObject* TrStrSubstitute(PyObject*, PyObject* args) {
+    return Substitute(args, [](const std::string& input, std::u16string& out) {
+        TranslatedString::fromBuffer(input).translate(out, nullptr);
+    });
+}
+
 PyObject* TrMsgSubstitute(PyObject*, PyObject* args) {
-    std::string input;
-    if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
-    if (refuseHugeInput(input)) return nullptr;
-    try {
-        std::u16string out;
-        {
-            TranslatedMessage message;
-            message.fromBuffer(input);
-            message.substitute(out, nullptr, nullptr);
-        }
-        return toPython(out);
-    } catch (...) {
-        setSubstitutionError();
-        return nullptr;
-    }
+    return Substitute(args, [](const std::string& input, std::u16string& out) {
+        TranslatedMessage message;
+        message.fromBuffer(input);
+        message.substitute(out, nullptr, nullptr);
+    });
 }
 
 PyMethodDef methods[] = {
