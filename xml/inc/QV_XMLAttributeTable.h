@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "psutil/QVPSAtom.h"
 #include "psutil/QVPSHashSet.h"
@@ -29,25 +31,43 @@ struct QV_XMLAttributeEntryTraits {
 
 // The extra attributes of an element, keyed by qualified name. Iterates in
 // slot (bucket) order, which is the order the writers use.
+//
+// The first few entries live inside the table itself (documents hold
+// hundreds of thousands of small elements, and an allocation per attribute
+// dominated building and freeing them); the set only indexes them.
 class QV_XMLAttributeTable {
 public:
     typedef QVPSHashSet<QV_XMLAttributeEntry, QV_XMLAttributeEntryTraits> Set;
 
-    explicit QV_XMLAttributeTable(uint32_t capacity) : set(capacity) {}
+    explicit QV_XMLAttributeTable(uint32_t capacity) : set(capacity, false) {}
     // A deep copy sized for the other table's count.
     QV_XMLAttributeTable(const QV_XMLAttributeTable& other);
     QV_XMLAttributeTable& operator=(const QV_XMLAttributeTable&) = delete;
+    ~QV_XMLAttributeTable() { DestroyEntries(); }
 
     // Stores the value under the name, replacing an earlier value.
     void Put(const QV_XMLQName& name, const XMLPD_WString& value);
     void Put(const QV_XMLQName& name, XMLPD_WString&& value);
     QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const { return set.Find(name); }
     uint32_t Count() const { return set.GetCount(); }
-    void Clear() { set.Clear(); }
+    void Clear()
+    {
+        set.Clear();
+        DestroyEntries();
+    }
 
     Set::Iterator begin() const { return set.begin(); }
     Set::Iterator end() const { return set.end(); }
 
 private:
+    template <class V>
+    void Store(const QV_XMLQName& name, V&& value);
+    void DestroyEntries();
+
+    static const uint32_t kInline = 2;
+
     Set set;
+    uint32_t inlineUsed = 0;
+    alignas(QV_XMLAttributeEntry) unsigned char inlineEntries[kInline * sizeof(QV_XMLAttributeEntry)];
+    std::vector<std::unique_ptr<QV_XMLAttributeEntry>> moreEntries;
 };
