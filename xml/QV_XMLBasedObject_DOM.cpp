@@ -130,6 +130,9 @@ QV_XMLBasedObject* QV_XMLBasedObject_DOM::xboAddChild(QV_XMLBasedObject* child)
 {
     if (child == nullptr)
         return nullptr;
+    // Growing 1, 2, 4 one child at a time costs an allocation per step.
+    if (children.capacity() == 0)
+        children.reserve(4);
     children.push_back(child);
     child->setParent(this);
     return child;
