@@ -118,6 +118,41 @@ TEST(OutputStreamTest, UTF8WriterTakesBytesAsLatin1AndRawBytesUnencoded) {
     EXPECT_STREQ("UTF-8", w.EncodingName());
 }
 
+// The writer gathers output before it reaches the stream: long mixed output
+// (text, raw bytes small and large, surrogate pairs split across calls)
+// must arrive complete and in order.
+TEST(OutputStreamTest, UTF8WriterKeepsOrderAcrossLongMixedOutput) {
+    const std::u16string piece = u"ab\u00E9\u20AC<";
+    const std::string pieceBytes = "ab\xC3\xA9\xE2\x82\xAC<";
+    const std::string large(20000, 'R');  // beyond any writer buffer
+    std::string expected;
+    QVPS_StringOutputStream out(4, 4);
+    {
+        QVPS_UTF8OutputWriter w(&out, false);
+        for (int i = 0; i < 3000; ++i) {
+            w.PutUnicodeChars(piece.data(), uint32_t(piece.size()));
+            expected += pieceBytes;
+            const char16_t high = 0xD83D, low = 0xDE00;  // one pair over two calls
+            w.PutUnicodeChars(&high, 1);
+            w.PutUnicodeChars(&low, 1);
+            expected += Bytes({0xF0, 0x9F, 0x98, 0x80});
+            w.PutByte('|');
+            expected += '|';
+            if (i % 1000 == 999) {
+                w.PutBytes(large.data(), uint32_t(large.size()));
+                expected += large;
+            }
+        }
+        const char16_t dangling = 0xD83D;  // a high surrogate, then raw bytes
+        w.PutUnicodeChars(&dangling, 1);
+        w.PutBytes("end", 3);
+        expected += Bytes({0xEF, 0xBF, 0xBD}) + "end";
+        w.Flush();
+    }
+    ASSERT_EQ(expected.size(), out.Str().size());
+    EXPECT_TRUE(expected == out.Str());
+}
+
 TEST(OutputStreamTest, WriterOwningItsStreamDeletesIt) {
     // Leak checkers see the difference; here it must simply not crash.
     QVPS_UTF8OutputWriter* w = new QVPS_UTF8OutputWriter(new QVPS_StringOutputStream(4, 4), true);
