@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "schemas/parameters/vexar.h"
+#include "util/StringUtils.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
+#include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 
 namespace schematest {
@@ -148,6 +151,54 @@ inline Tree ExpectFixtureConverts(const std::string& prefix, std::size_t classes
     ExpectSameClone(*tree, text);
     EXPECT_TRUE(Validates(*tree));
     return tree;
+}
+
+// One class a schema unit registers: its qualified element name and the
+// class's own globals.
+struct Registered {
+    const char* element;
+    const int32_t* registrationID;
+    const QV_XMLQName& (*staticClassID)();
+    QV_XMLFactoryFn xmlFactory;
+    QV_QuorinFactoryFn binaryFactory;
+};
+
+#define SCHEMA_REG(cls, element) \
+    { element, &cls::registrationID, &cls::staticClassID, &cls::createFromXML, &cls::createFromBinary }
+
+struct RegisteredSchema {
+    const char* prefix;
+    const char* nameSpace;             // as a document declares it
+    std::vector<Registered> classes;   // in registration order
+};
+
+// Each class is registered in the unit's order in one uninterrupted run, its
+// own factories come first under its name, the name lies in the schema's one
+// namespace entry, and a document of the bare element is read as the class,
+// under the default namespace and under a prefix, and back from binary.
+inline void ExpectRegistered(const RegisteredSchema& s) {
+    SCOPED_TRACE(s.prefix);
+    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
+    const int32_t first = *s.classes.front().registrationID;
+    for (std::size_t i = 0; i < s.classes.size(); ++i) {
+        const Registered& r = s.classes[i];
+        SCOPED_TRACE(r.element);
+        const QV_XMLQName name = QV_XMLNameSpaceMgr::instance().getNameFromText(r.element);
+        EXPECT_EQ(r.staticClassID(), name);
+        EXPECT_EQ(PrefixOf(name), s.prefix);
+        EXPECT_EQ(*r.registrationID, first + static_cast<int32_t>(i));
+        // The first entry of the name is this class's (the parsers use it).
+        EXPECT_EQ(registry.findXMLFactory(name), r.xmlFactory);
+        EXPECT_EQ(registry.findBinaryFactory(name), r.binaryFactory);
+        const std::string local = std::string(r.element).substr(std::string(r.element).find(':') + 1);
+        for (const std::string& doc : {"<" + local + " xmlns=\"" + s.nameSpace + "\"/>",
+                                       "<p:" + local + " xmlns:p=\"file:///" + s.nameSpace + "\"/>"})
+            ASSERT_NO_FATAL_FAILURE(ExpectReadAs(doc, name));
+    }
+    const QV_XMLNameSpace* ns = s.classes.front().staticClassID().getNameSpace();
+    ASSERT_NE(ns, nullptr);
+    EXPECT_EQ(AtomText(ns->getPrefix()), s.prefix);
+    EXPECT_EQ(ns->getURI().GetValue().GetText(), QVS::toWide(std::string("file:///") + s.nameSpace));
 }
 
 template <class T>

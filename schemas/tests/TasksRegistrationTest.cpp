@@ -16,86 +16,55 @@ using namespace schematest;
 
 namespace {
 
-struct Registered {
-    const char* element;  // qualified
-    const int32_t* registrationID;
-    const QV_XMLQName& (*staticClassID)();
-};
-
-#define QV_REG(cls, element) {element, &cls::registrationID, &cls::staticClassID}
-
-struct Schema {
-    const char* prefix;
-    const char* nameSpace;
-    std::vector<Registered> classes;  // in declaration order
-};
-
-const std::vector<Schema>& Schemas() {
-    static const std::vector<Schema> schemas = {
+const std::vector<RegisteredSchema>& Schemas() {
+    static const std::vector<RegisteredSchema> schemas = {
         {"tpcl",
          "taskprocclass.xsd",
-         {QV_REG(tpcl_TaskProcClass, "tpcl:TaskProcClass"), QV_REG(tpcl_PRCategory, "tpcl:PRCategory"),
-          QV_REG(tpcl_PRCategoryList, "tpcl:PRCategoryList"), QV_REG(tpcl_JMFResourceList, "tpcl:JMFResourceList"),
-          QV_REG(tpcl_GroupID, "tpcl:GroupID"), QV_REG(tpcl_ResourceSharingGroup, "tpcl:ResourceSharingGroup"),
-          QV_REG(tpcl_VersionInfo, "tpcl:VersionInfo"),
-          QV_REG(tpcl_ThirdPartyVersionInfo, "tpcl:ThirdPartyVersionInfo")}},
+         {SCHEMA_REG(tpcl_TaskProcClass, "tpcl:TaskProcClass"), SCHEMA_REG(tpcl_PRCategory, "tpcl:PRCategory"),
+          SCHEMA_REG(tpcl_PRCategoryList, "tpcl:PRCategoryList"),
+          SCHEMA_REG(tpcl_JMFResourceList, "tpcl:JMFResourceList"), SCHEMA_REG(tpcl_GroupID, "tpcl:GroupID"),
+          SCHEMA_REG(tpcl_ResourceSharingGroup, "tpcl:ResourceSharingGroup"),
+          SCHEMA_REG(tpcl_VersionInfo, "tpcl:VersionInfo"),
+          SCHEMA_REG(tpcl_ThirdPartyVersionInfo, "tpcl:ThirdPartyVersionInfo")}},
         {"tpgr",
          "tpgroup.xsd",
-         {QV_REG(tpgr_TPGroup, "tpgr:TPGroup"), QV_REG(tpgr_OperationMember, "tpgr:OperationMember"),
-          QV_REG(tpgr_OperationFlow, "tpgr:OperationFlow"), QV_REG(tpgr_OperationFlowEdge, "tpgr:OperationFlowEdge"),
-          QV_REG(tpgr_OperationOverride, "tpgr:OperationOverride"),
-          QV_REG(tpgr_OperationOverrideList, "tpgr:OperationOverrideList"), QV_REG(tpgr_ThreadID, "tpgr:ThreadID"),
-          QV_REG(tpgr_ActionNotAllowed, "tpgr:ActionNotAllowed"),
-          QV_REG(tpgr_ActionNotAllowedList, "tpgr:ActionNotAllowedList"),
-          QV_REG(tpgr_ConnectorList, "tpgr:ConnectorList"),
-          QV_REG(tpgr_RequiredOperationParams, "tpgr:RequiredOperationParams"),
-          QV_REG(tpgr_RequiredOperationParam, "tpgr:RequiredOperationParam"),
-          QV_REG(tpgr_ConnectionRestrictions, "tpgr:ConnectionRestrictions"),
-          QV_REG(tpgr_AllowedConnection, "tpgr:AllowedConnection")}},
+         {SCHEMA_REG(tpgr_TPGroup, "tpgr:TPGroup"), SCHEMA_REG(tpgr_OperationMember, "tpgr:OperationMember"),
+          SCHEMA_REG(tpgr_OperationFlow, "tpgr:OperationFlow"),
+          SCHEMA_REG(tpgr_OperationFlowEdge, "tpgr:OperationFlowEdge"),
+          SCHEMA_REG(tpgr_OperationOverride, "tpgr:OperationOverride"),
+          SCHEMA_REG(tpgr_OperationOverrideList, "tpgr:OperationOverrideList"),
+          SCHEMA_REG(tpgr_ThreadID, "tpgr:ThreadID"), SCHEMA_REG(tpgr_ActionNotAllowed, "tpgr:ActionNotAllowed"),
+          SCHEMA_REG(tpgr_ActionNotAllowedList, "tpgr:ActionNotAllowedList"),
+          SCHEMA_REG(tpgr_ConnectorList, "tpgr:ConnectorList"),
+          SCHEMA_REG(tpgr_RequiredOperationParams, "tpgr:RequiredOperationParams"),
+          SCHEMA_REG(tpgr_RequiredOperationParam, "tpgr:RequiredOperationParam"),
+          SCHEMA_REG(tpgr_ConnectionRestrictions, "tpgr:ConnectionRestrictions"),
+          SCHEMA_REG(tpgr_AllowedConnection, "tpgr:AllowedConnection")}},
         {"ttd",
          "taskdescription.xsd",
-         {QV_REG(ttd_TaskDescription, "ttd:TaskDescription"), QV_REG(ttd_JobContents, "ttd:JobContents"),
-          QV_REG(ttd_TaskOperationList, "ttd:TaskOperationList"), QV_REG(ttd_TaskOperation, "ttd:TaskOperation"),
-          QV_REG(ttd_TaskOpWunList, "ttd:TaskOpWunList"), QV_REG(ttd_TaskOpWun, "ttd:TaskOpWun"),
-          QV_REG(ttd_InputWunList, "ttd:InputWunList"), QV_REG(ttd_OutputWunList, "ttd:OutputWunList"),
-          QV_REG(ttd_TpWunResource, "ttd:TpWunResource"), QV_REG(ttd_WunID, "ttd:WunID"),
-          QV_REG(ttd_OperationFlow, "ttd:OperationFlow"), QV_REG(ttd_OperationFlowEdge, "ttd:OperationFlowEdge")}},
+         {SCHEMA_REG(ttd_TaskDescription, "ttd:TaskDescription"), SCHEMA_REG(ttd_JobContents, "ttd:JobContents"),
+          SCHEMA_REG(ttd_TaskOperationList, "ttd:TaskOperationList"),
+          SCHEMA_REG(ttd_TaskOperation, "ttd:TaskOperation"), SCHEMA_REG(ttd_TaskOpWunList, "ttd:TaskOpWunList"),
+          SCHEMA_REG(ttd_TaskOpWun, "ttd:TaskOpWun"), SCHEMA_REG(ttd_InputWunList, "ttd:InputWunList"),
+          SCHEMA_REG(ttd_OutputWunList, "ttd:OutputWunList"), SCHEMA_REG(ttd_TpWunResource, "ttd:TpWunResource"),
+          SCHEMA_REG(ttd_WunID, "ttd:WunID"), SCHEMA_REG(ttd_OperationFlow, "ttd:OperationFlow"),
+          SCHEMA_REG(ttd_OperationFlowEdge, "ttd:OperationFlowEdge")}},
         {"qvop",
          "operation.xsd",
-         {QV_REG(qvop_Operation, "qvop:Operation"), QV_REG(qvop_Connector, "qvop:Connector"),
-          QV_REG(qvop_DefaultUI, "qvop:DefaultUI"), QV_REG(qvop_ConnectorData, "qvop:ConnectorData"),
-          QV_REG(qvop_ConnectorRestriction, "qvop:ConnectorRestriction"), QV_REG(qvop_In, "qvop:In"),
-          QV_REG(qvop_Out, "qvop:Out"), QV_REG(qvop_ConnectorRestrictionList, "qvop:ConnectorRestrictionList")}},
-        {"qvac", "actions.xsd", {QV_REG(qvac_Action, "qvac:Action"), QV_REG(qvac_Host, "qvac:Host")}},
+         {SCHEMA_REG(qvop_Operation, "qvop:Operation"), SCHEMA_REG(qvop_Connector, "qvop:Connector"),
+          SCHEMA_REG(qvop_DefaultUI, "qvop:DefaultUI"), SCHEMA_REG(qvop_ConnectorData, "qvop:ConnectorData"),
+          SCHEMA_REG(qvop_ConnectorRestriction, "qvop:ConnectorRestriction"), SCHEMA_REG(qvop_In, "qvop:In"),
+          SCHEMA_REG(qvop_Out, "qvop:Out"),
+          SCHEMA_REG(qvop_ConnectorRestrictionList, "qvop:ConnectorRestrictionList")}},
+        {"qvac", "actions.xsd", {SCHEMA_REG(qvac_Action, "qvac:Action"), SCHEMA_REG(qvac_Host, "qvac:Host")}},
     };
     return schemas;
 }
 
-#undef QV_REG
-
 }  // namespace
 
 TEST(TasksRegistration, EveryElementIsRegisteredInDeclarationOrderAndParsesAsItsClass) {
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    for (const Schema& s : Schemas()) {
-        SCOPED_TRACE(s.prefix);
-        const int32_t first = *s.classes.front().registrationID;
-        for (std::size_t i = 0; i < s.classes.size(); ++i) {
-            const Registered& r = s.classes[i];
-            SCOPED_TRACE(r.element);
-            const QV_XMLQName name = QV_XMLNameSpaceMgr::instance().getNameFromText(r.element);
-            EXPECT_EQ(r.staticClassID(), name);
-            EXPECT_EQ(PrefixOf(name), s.prefix);
-            EXPECT_TRUE(registry.findXMLFactory(name) && registry.findBinaryFactory(name));
-            // One unit registers its classes in one uninterrupted run.
-            EXPECT_EQ(*r.registrationID, first + static_cast<int32_t>(i));
-            const std::string local = std::string(r.element).substr(std::string(r.element).find(':') + 1);
-            for (const std::string& doc :
-                 {"<" + local + " xmlns=\"" + s.nameSpace + "\"/>",
-                  "<p:" + local + " xmlns:p=\"file:///" + s.nameSpace + "\"/>"})
-                ASSERT_NO_FATAL_FAILURE(ExpectReadAs(doc, name));
-        }
-    }
+    for (const RegisteredSchema& s : Schemas()) ExpectRegistered(s);
 }
 
 TEST(TasksRegistration, EachClassHasItsOwnNameGlobalsAndEqualTextsGiveEqualNames) {
