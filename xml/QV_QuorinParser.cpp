@@ -128,7 +128,7 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 parser.ReadUChar();
                 std::u16string text;
                 parser.GetUnicodeString(text);
-                current->getText().SetValue(text);
+                current->getText().SetValue(std::move(text));
                 break;
             }
             default:

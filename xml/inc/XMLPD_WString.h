@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "xml/inc/XMLPD_Base.h"
 
@@ -29,6 +30,7 @@ public:
     const std::u16string& GetValue() const { return value; }
     std::u16string& GetValue() { return value; }
     void SetValue(const std::u16string& s) { value = s; }
+    void SetValue(std::u16string&& s) { value = std::move(s); }
 
 private:
     std::u16string value;
