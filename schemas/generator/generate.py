@@ -74,13 +74,18 @@ def mangle(identifier):
     return ident
 
 
+def check_keys(entry, allowed, where, what):
+    """A table whose keys are all among the allowed ones."""
+    if not isinstance(entry, dict):
+        raise LintError(f"{where}: {what} is a table of keys")
+    unknown = set(entry) - allowed
+    if unknown:
+        raise LintError(f"{where}: unknown keys {sorted(unknown)}")
+
+
 class Attribute:
     def __init__(self, cls, entry, where):
-        if not isinstance(entry, dict):
-            raise LintError(f"{where}: an attribute is a table of keys")
-        unknown = set(entry) - ATTR_KEYS
-        if unknown:
-            raise LintError(f"{where}: unknown keys {sorted(unknown)}")
+        check_keys(entry, ATTR_KEYS, where, "an attribute")
         self.cls = cls
         self.name = entry.get("name")
         # A name may carry a prefix of its own; unprefixed names take the schema's.
@@ -157,11 +162,7 @@ class Attribute:
 
 class Child:
     def __init__(self, cls, entry, where):
-        if not isinstance(entry, dict):
-            raise LintError(f"{where}: a child is a table of keys")
-        unknown = set(entry) - CHILD_KEYS
-        if unknown:
-            raise LintError(f"{where}: unknown keys {sorted(unknown)}")
+        check_keys(entry, CHILD_KEYS, where, "a child")
         self.element = entry.get("element")
         if not isinstance(self.element, str) or ":" not in self.element:
             raise LintError(f"{where}: child element must be a qualified name")
@@ -177,11 +178,7 @@ class ElementClass:
     def __init__(self, schema, entry, index):
         self.schema = schema
         where = f"{schema.path}: class #{index + 1}"
-        if not isinstance(entry, dict):
-            raise LintError(f"{where}: a class is a table of keys")
-        unknown = set(entry) - CLASS_KEYS
-        if unknown:
-            raise LintError(f"{where}: unknown keys {sorted(unknown)}")
+        check_keys(entry, CLASS_KEYS, where, "a class")
         self.local = entry.get("element")
         if not isinstance(self.local, str) or not NAME_RE.match(self.local):
             raise LintError(f"{where}: element name missing or not a name")
@@ -223,9 +220,7 @@ class Schema:
                 data = tomllib.load(f)
             except tomllib.TOMLDecodeError as e:
                 raise LintError(f"{path}: {e}")
-        unknown = set(data) - SCHEMA_KEYS
-        if unknown:
-            raise LintError(f"{path}: unknown keys {sorted(unknown)}")
+        check_keys(data, SCHEMA_KEYS, path, "a schema")
         self.prefix = data.get("prefix")
         if not isinstance(self.prefix, str) or not IDENT_RE.match(self.prefix):
             raise LintError(f"{path}: prefix missing or not an identifier")
