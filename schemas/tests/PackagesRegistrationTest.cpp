@@ -9,89 +9,63 @@
 #include "schemas/packages/procres.h"
 #include "schemas/packages/respack.h"
 #include "schemas/packages/trans.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpace.h"
-#include "util/StringUtils.h"
-#include "xml/inc/QV_XMLNameSpaceMgr.h"
 
 using namespace schematest;
 
 namespace {
 
-struct Unit {
-    const char* prefix;
-    const char* nameSpace;  // as written back
-    std::vector<const char*> elements;
-    std::vector<const int32_t*> registrations;  // same order
-};
-
-const std::vector<Unit>& Units() {
-    static const std::vector<Unit> units = {
+const std::vector<RegisteredSchema>& Schemas() {
+    static const std::vector<RegisteredSchema> schemas = {
         {"catpack",
-         "file:///CategoryPackage.xsd",
-         {"CategoryPackage", "CategoryDescriptionEntry", "CategoryDescription", "ColumnInfo", "ColumnEntry",
-          "PRCategoryInit", "Lookup", "RulingMapLookup", "LinearizationLookup", "ProfileMapLookup",
-          "CalibrationLookup", "InkTableMapLookup"},
-         {&catpack_CategoryPackage::registrationID, &catpack_CategoryDescriptionEntry::registrationID,
-          &catpack_CategoryDescription::registrationID, &catpack_ColumnInfo::registrationID,
-          &catpack_ColumnEntry::registrationID, &catpack_PRCategoryInit::registrationID,
-          &catpack_Lookup::registrationID, &catpack_RulingMapLookup::registrationID,
-          &catpack_LinearizationLookup::registrationID, &catpack_ProfileMapLookup::registrationID,
-          &catpack_CalibrationLookup::registrationID, &catpack_InkTableMapLookup::registrationID}},
+         "CategoryPackage.xsd",
+         {SCHEMA_REG(catpack_CategoryPackage, "catpack:CategoryPackage"),
+          SCHEMA_REG(catpack_CategoryDescriptionEntry, "catpack:CategoryDescriptionEntry"),
+          SCHEMA_REG(catpack_CategoryDescription, "catpack:CategoryDescription"),
+          SCHEMA_REG(catpack_ColumnInfo, "catpack:ColumnInfo"), SCHEMA_REG(catpack_ColumnEntry, "catpack:ColumnEntry"),
+          SCHEMA_REG(catpack_PRCategoryInit, "catpack:PRCategoryInit"), SCHEMA_REG(catpack_Lookup, "catpack:Lookup"),
+          SCHEMA_REG(catpack_RulingMapLookup, "catpack:RulingMapLookup"),
+          SCHEMA_REG(catpack_LinearizationLookup, "catpack:LinearizationLookup"),
+          SCHEMA_REG(catpack_ProfileMapLookup, "catpack:ProfileMapLookup"),
+          SCHEMA_REG(catpack_CalibrationLookup, "catpack:CalibrationLookup"),
+          SCHEMA_REG(catpack_InkTableMapLookup, "catpack:InkTableMapLookup")}},
         {"respack",
-         "file:///ResourcePackage.xsd",
-         {"ResourcePackages", "ResourcePackage", "PackageFile", "ResourceSharingGroup", "ResourceDescription",
-          "ResourceSignature", "ResourceLink", "ResourceProperties", "ResourceValidation"},
-         {&respack_ResourcePackages::registrationID, &respack_ResourcePackage::registrationID,
-          &respack_PackageFile::registrationID, &respack_ResourceSharingGroup::registrationID,
-          &respack_ResourceDescription::registrationID, &respack_ResourceSignature::registrationID,
-          &respack_ResourceLink::registrationID, &respack_ResourceProperties::registrationID,
-          &respack_ResourceValidation::registrationID}},
+         "ResourcePackage.xsd",
+         {SCHEMA_REG(respack_ResourcePackages, "respack:ResourcePackages"),
+          SCHEMA_REG(respack_ResourcePackage, "respack:ResourcePackage"),
+          SCHEMA_REG(respack_PackageFile, "respack:PackageFile"),
+          SCHEMA_REG(respack_ResourceSharingGroup, "respack:ResourceSharingGroup"),
+          SCHEMA_REG(respack_ResourceDescription, "respack:ResourceDescription"),
+          SCHEMA_REG(respack_ResourceSignature, "respack:ResourceSignature"),
+          SCHEMA_REG(respack_ResourceLink, "respack:ResourceLink"),
+          SCHEMA_REG(respack_ResourceProperties, "respack:ResourceProperties"),
+          SCHEMA_REG(respack_ResourceValidation, "respack:ResourceValidation")}},
         {"procres",
-         "file:///procres",
-         {"DropletsPerDot", "DropletInfo"},
-         {&procres_DropletsPerDot::registrationID, &procres_DropletInfo::registrationID}},
+         "procres",
+         {SCHEMA_REG(procres_DropletsPerDot, "procres:DropletsPerDot"),
+          SCHEMA_REG(procres_DropletInfo, "procres:DropletInfo")}},
         {"cs",
-         "file:///cs",
-         {"ColorSplitter", "ColorSplitterCurve", "DropSplitterCurve", "InkLimits", "ColorSplitterCurveProperties"},
-         {&cs_ColorSplitter::registrationID, &cs_ColorSplitterCurve::registrationID,
-          &cs_DropSplitterCurve::registrationID, &cs_InkLimits::registrationID,
-          &cs_ColorSplitterCurveProperties::registrationID}},
+         "cs",
+         {SCHEMA_REG(cs_ColorSplitter, "cs:ColorSplitter"), SCHEMA_REG(cs_ColorSplitterCurve, "cs:ColorSplitterCurve"),
+          SCHEMA_REG(cs_DropSplitterCurve, "cs:DropSplitterCurve"), SCHEMA_REG(cs_InkLimits, "cs:InkLimits"),
+          SCHEMA_REG(cs_ColorSplitterCurveProperties, "cs:ColorSplitterCurveProperties")}},
         {"comview",
-         "file:///ComponentView.xsd",
-         {"ResourceSharingGroup", "ComponentView"},
-         {&comview_ResourceSharingGroup::registrationID, &comview_ComponentView::registrationID}},
-        {"comdat", "file:///ComponentData.xsd", {"ComponentData"}, {&comdat_ComponentData::registrationID}},
+         "ComponentView.xsd",
+         {SCHEMA_REG(comview_ResourceSharingGroup, "comview:ResourceSharingGroup"),
+          SCHEMA_REG(comview_ComponentView, "comview:ComponentView")}},
+        {"comdat", "ComponentData.xsd", {SCHEMA_REG(comdat_ComponentData, "comdat:ComponentData")}},
         {"trans",
-         "file:///Translations.xsd",
-         {"Translation", "Module", "Translations", "Version"},
-         {&trans_Translation::registrationID, &trans_Module::registrationID, &trans_Translations::registrationID,
-          &trans_Version::registrationID}},
+         "Translations.xsd",
+         {SCHEMA_REG(trans_Translation, "trans:Translation"), SCHEMA_REG(trans_Module, "trans:Module"),
+          SCHEMA_REG(trans_Translations, "trans:Translations"), SCHEMA_REG(trans_Version, "trans:Version")}},
     };
-    return units;
+    return schemas;
 }
 
 }  // namespace
 
 TEST(PackagesRegistration, EveryElementIsBuiltAsItsOwnClassUnderItsNamespace) {
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    for (const Unit& unit : Units()) {
-        ASSERT_EQ(unit.elements.size(), unit.registrations.size());
-        for (size_t i = 0; i < unit.elements.size(); ++i) {
-            const std::string qualified = std::string(unit.prefix) + ":" + unit.elements[i];
-            SCOPED_TRACE(qualified);
-            const QV_XMLQName name = QV_XMLNameSpaceMgr::instance().getNameFromText(qualified.c_str());
-            ASSERT_NE(name.getNameSpace(), nullptr);
-            EXPECT_EQ(AtomText(name.getNameSpace()->getPrefix()), unit.prefix);
-            EXPECT_EQ(name.getNameSpace()->getURI().GetValue().GetText(), QVS::toWide(unit.nameSpace));
-            EXPECT_TRUE(registry.findXMLFactory(name) && registry.findBinaryFactory(name));
-            // Registered one after the other in table order, nothing between.
-            EXPECT_EQ(*unit.registrations[i], *unit.registrations[0] + static_cast<int32_t>(i));
-
-            ASSERT_NO_FATAL_FAILURE(
-                ExpectReadAs("<" + qualified + " xmlns:" + unit.prefix + "=\"" + unit.nameSpace + "\"/>", name));
-        }
-    }
+    for (const RegisteredSchema& s : Schemas()) ExpectRegistered(s);
 }
 
 TEST(PackagesRegistration, EachClassHasItsOwnEqualNameGlobals) {
