@@ -96,25 +96,23 @@ void QVPS_UTF8OutputWriter::PutChar(char c) {
 }
 
 uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t n) {
-    for (uint32_t done = 0; done < n;) {
-        uint32_t c = n - done < kChunk ? n - done : kChunk;
-        uint8_t* out = Room(kChunk * 3 + 8);
+    const char16_t* p = units;
+    const char16_t* const end = units + n;
+    while (p < end) {
+        uint32_t c = end - p < kChunk ? static_cast<uint32_t>(end - p) : kChunk;
+        uint8_t* const start = Room(c * 3 + 8);
+        uint8_t* out = start;
         if (pendingHigh == 0) {
             // Most text is ASCII (U+0000 excluded: it takes two bytes).
-            uint32_t i = 0;
-            for (; i < c; ++i) {
-                char16_t u = units[done + i];
-                if (u == 0 || u >= 0x80) break;
-                out[i] = static_cast<uint8_t>(u);
-            }
-            buffered += i;
-            done += i;
-            c -= i;
-            out += i;
-            if (c == 0) continue;
+            const char16_t* const stop = p + c;
+            while (p < stop && static_cast<uint16_t>(*p - 1) < 0x7F) *out++ = static_cast<uint8_t>(*p++);
+            c = static_cast<uint32_t>(stop - p);
         }
-        buffered += Encode(units + done, c, out);
-        done += c;
+        if (c > 0) {
+            out += Encode(p, c, out);
+            p += c;
+        }
+        buffered += static_cast<uint32_t>(out - start);
     }
     return n;
 }
