@@ -59,7 +59,10 @@ const char* replacement(char16_t u, Context context)
 
 bool needsEscape(char16_t u)
 {
-    return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>' || u >= 0xFFFE;
+    // Letters and everything else above '>' take one test.
+    if (u > u'>')
+        return u >= 0xFFFE;
+    return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
 }
 
 // Escapes UTF-16 text; runs that need nothing go out in one call.
