@@ -38,17 +38,27 @@ void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
 {
     // An explicit stack rather than recursion: the walk costs no call depth.
     // One name vector serves every element (the walk runs at each namespace
-    // change of the text writer, so its allocations count).
-    std::vector<const QV_XMLBasedObject*> pending{&element};
+    // change of the text writer, so its allocations count; most such
+    // elements are leaves, which need no stack).
     std::vector<QV_XMLQName> names;
-    while (!pending.empty()) {
-        const QV_XMLBasedObject* e = pending.back();
-        pending.pop_back();
+    names.reserve(8);
+    auto visit = [&](const QV_XMLBasedObject* e) {
         add(e->getClassID().getNameSpace());
         names.clear();
         e->xboGetAttributeNames(names);
         for (const QV_XMLQName& name : names)
             add(name.getNameSpace());
+    };
+    visit(&element);
+    if (element.xboGetChildCount() == 0)
+        return;
+    std::vector<const QV_XMLBasedObject*> pending;
+    for (unsigned i = element.xboGetChildCount(); i > 0; --i)
+        pending.push_back(element.xboGetChild(i - 1));
+    while (!pending.empty()) {
+        const QV_XMLBasedObject* e = pending.back();
+        pending.pop_back();
+        visit(e);
         for (unsigned i = e->xboGetChildCount(); i > 0; --i)
             pending.push_back(e->xboGetChild(i - 1));
     }
