@@ -43,10 +43,27 @@ QV_QuorinParser::QV_QuorinParser(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr
 {
 }
 
+const QVPSAtom* QV_QuorinParser::ReadNameAtom()
+{
+    if (available >= 2) {
+        const uint8_t tag = cursor[0];
+        if (tag == QVPSBinDataIO::kAtom) {
+            Consume(1);
+            return EmptyAtom();
+        }
+        if (tag == (QVPSBinDataIO::kAtomRef | 0x20) && cursor[1] < atomsByNumber.size()) {
+            const QVPSAtom* atom = atomsByNumber[cursor[1]];
+            Consume(2);
+            return atom;
+        }
+    }
+    return ReadAtom(*this);
+}
+
 QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace)
 {
-    const QVPSAtom* prefix = ReadAtom(*this);
-    const QVPSAtom* local = ReadAtom(*this);
+    const QVPSAtom* prefix = ReadNameAtom();
+    const QVPSAtom* local = ReadNameAtom();
     if (!QV_XMLIsPrefix(prefix) || !QV_XMLIsNCName(local))
         throw BadRecord();
     return prefixTable->getName(prefix, local, emptyPrefixNameSpace);

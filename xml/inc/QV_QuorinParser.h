@@ -34,5 +34,9 @@ public:
     QV_XMLDocNameSpaceMgr& getPrefixTable() const { return *prefixTable; }
 
 private:
+    // ReadAtom, with the usual case (an empty atom, or a reference to an
+    // atom already numbered, within the current window) read in place.
+    const QVPSAtom* ReadNameAtom();
+
     QV_XMLDocNameSpaceMgr* prefixTable;
 };
