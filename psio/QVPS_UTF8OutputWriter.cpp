@@ -105,6 +105,16 @@ uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t 
         if (pendingHigh == 0) {
             // Most text is ASCII (U+0000 excluded: it takes two bytes).
             const char16_t* const stop = p + c;
+            // Four units at a time while all lie in 1..0x7F: a unit of 0
+            // borrows (all bits set), one above 0x7F keeps a high bit.
+            while (stop - p >= 4) {
+                uint64_t w;
+                std::memcpy(&w, p, 8);
+                if (((w - 0x0001000100010001ULL) | w) & 0xFF80FF80FF80FF80ULL) break;
+                for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(p[k]);
+                p += 4;
+                out += 4;
+            }
             while (p < stop && static_cast<uint16_t>(*p - 1) < 0x7F) *out++ = static_cast<uint8_t>(*p++);
             c = static_cast<uint32_t>(stop - p);
         }

@@ -92,6 +92,9 @@ TEST(OutputStreamTest, UTF8WriterWritesStandardUTF8) {
         {std::u16string(1, char16_t(0xDE00)), Bytes({0xEF, 0xBF, 0xBD})},               // lone low
         {std::u16string(1, char16_t(0xD83D)), Bytes({0xEF, 0xBF, 0xBD})},               // high at the end
         {std::u16string(2, char16_t(0xD83D)) + char16_t(0xDE00), Bytes({0xEF, 0xBF, 0xBD, 0xF0, 0x9F, 0x98, 0x80})},
+        // ASCII runs long enough for the four-unit steps, broken by U+0000 and U+0080
+        {u"abc" + std::u16string(1, u'\0') + u"defgh\u0080ijklm",
+         "abc" + Bytes({0xC0, 0x80}) + "defgh" + Bytes({0xC2, 0x80}) + "ijklm"},
     };
     for (const Case& c : cases) {
         QVPS_StringOutputStream bulk(4, 4), single(4, 4);
