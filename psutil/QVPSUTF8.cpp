@@ -1,5 +1,7 @@
 #include "psutil/QVPSUTF8.h"
 
+#include <cstring>
+
 #include "psutil/QVPSException.h"
 #include "util/Tracer.h"
 
@@ -104,7 +106,22 @@ uint64_t QVPSUTF8::UTF8Length(const char16_t* units, uint32_t n) {
 
 uint32_t QVPSUTF8::ToUTF8(const char16_t* units, uint32_t n, char* destination) {
     char* out = destination;
-    for (uint32_t i = 0; i < n; ++i) out += EncodeUnit(units[i], out);
+    uint32_t i = 0;
+    // Four units at a time while all lie in 1..0x7F (one byte each): a unit
+    // of 0 borrows (all bits set), one above 0x7F keeps a high bit.
+    while (n - i >= 4) {
+        uint64_t w;
+        std::memcpy(&w, units + i, 8);
+        if (((w - 0x0001000100010001ULL) | w) & 0xFF80FF80FF80FF80ULL) {
+            out += EncodeUnit(units[i], out);
+            ++i;
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(units[i + k]);
+        out += 4;
+        i += 4;
+    }
+    for (; i < n; ++i) out += EncodeUnit(units[i], out);
     return static_cast<uint32_t>(out - destination);
 }
 
