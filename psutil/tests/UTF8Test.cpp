@@ -37,6 +37,12 @@ TEST(UTF8Test, EncodesEachUnitOnItsOwn) {
     EXPECT_EQ(std::string("\xED\xA0\xBD\xED\xB8\x80"), QVPSUTF8::ToUTF8String(u"\U0001F600"));
     const char16_t mixed[] = {u'a', 0, 0x7FF, 0x800, 0xFFFF};
     EXPECT_EQ(1u + 2 + 2 + 3 + 3, QVPSUTF8::UTF8Length(mixed, 5));
+
+    // ASCII runs long enough to be copied in steps, broken by U+0000 and U+0080.
+    const std::u16string runs = u"abcd" + std::u16string(1, u'\0') + u"efghi\u0080jklmnop";
+    char out[64];
+    uint32_t n = QVPSUTF8::ToUTF8(runs.data(), uint32_t(runs.size()), out);
+    EXPECT_EQ(std::string("abcd\xC0\x80" "efghi\xC2\x80" "jklmnop", 20), std::string(out, n));
 }
 
 TEST(UTF8Test, DecodesModifiedAndStandardForms) {
