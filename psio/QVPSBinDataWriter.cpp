@@ -11,6 +11,10 @@
 
 namespace {
 
+// Atom ids below this are numbered through an array as well (at most a
+// quarter megabyte per writer).
+const uint32_t kNumberByIdLimit = 65536;
+
 inline uint32_t PutLE(uint8_t* out, uint64_t v, uint32_t width) {
     for (uint32_t i = 0; i < width; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
     return width;
@@ -156,14 +160,21 @@ void QVPSBinDataWriter::PutAtom(const QVPSAtomRef& atom) {
         output->Write(&tag, 1);
         return;
     }
-    if (const QVPSAtomNumber* known = atomNumbers->Find(atom.GetId())) {
-        uint32_t k = known->number;
+    const uint32_t id = atom.GetId();
+    uint32_t known = id < numberById.size() ? numberById[id] : 0;
+    if (known == 0 && id >= kNumberByIdLimit) {
+        if (const QVPSAtomNumber* entry = atomNumbers->Find(id)) known = entry->number + 1;
+    }
+    if (known != 0) {
+        uint32_t k = known - 1;
         uint32_t w = QVPSBinDataIO::LengthSize(k);
         uint8_t out[5];
         out[0] = QVPSBinDataIO::MakeTag(QVPSBinDataIO::kAtomRef, w);
         output->Write(out, 1 + PutLE(out + 1, k, w));
         return;
     }
+    // Room first: once numbered, an atom below the limit must be found here.
+    if (id < kNumberByIdLimit && id >= numberById.size()) numberById.resize(id + 1, 0);
     const std::string& name = atom.GetName();
     PutStringValue(QVPSBinDataIO::kAtom, name.data(), CheckedSize(name.size()));
     QVPSAtomNumber* entry = new QVPSAtomNumber{atom, atomNumbers->GetCount()};
@@ -171,4 +182,5 @@ void QVPSBinDataWriter::PutAtom(const QVPSAtomRef& atom) {
         delete entry;
         throw QVPSException(0, u"QVPSBinDataWriter::PutAtom", u"");
     }
+    if (id < kNumberByIdLimit) numberById[id] = entry->number + 1;
 }

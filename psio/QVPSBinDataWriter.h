@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "psio/QVPSBinDataIO.h"
 #include "psio/QVPSScratchBuffer.h"
@@ -64,5 +65,9 @@ private:
     void PutStringValue(uint8_t type, const void* bytes, uint32_t n);
 
     QVPSHashSet<QVPSAtomNumber, QVPSAtomNumberTraits>* atomNumbers = nullptr;
+    // The same numbering as number + 1 by atom id, for ids below a limit
+    // (0 = not numbered): names repeat on every element, and this lookup
+    // needs no hashing.
+    std::vector<uint32_t> numberById;
     QVPSScratchBuffer scratch;
 };
