@@ -39,9 +39,16 @@ public:
     explicit QVPSHashSet(uint32_t capacity, bool ownsEntries = true) : ownsEntries(ownsEntries) {
         Resize(capacity);
     }
+    // As above, with a slot array of the owner's for tables of up to
+    // fixedCount slots (small tables then need no allocation of their own).
+    // The array must outlive the set.
+    QVPSHashSet(uint32_t capacity, bool ownsEntries, T** fixedSlots, uint32_t fixedCount)
+        : ownsEntries(ownsEntries), fixedSlots(fixedSlots), fixedCount(fixedCount) {
+        Resize(capacity);
+    }
     ~QVPSHashSet() {
         if (ownsEntries) Clear();
-        std::free(slots);
+        if (slots != fixedSlots) std::free(slots);
     }
     QVPSHashSet(const QVPSHashSet&) = delete;
     QVPSHashSet& operator=(const QVPSHashSet&) = delete;
@@ -133,7 +140,13 @@ public:
         uint32_t newSize = NextPrime(static_cast<uint32_t>(want));
         if (newSize == 0) return false;
         if (newSize == size) return true;
-        T** newSlots = static_cast<T**>(std::calloc(newSize, sizeof(T*)));
+        T** newSlots;
+        if (newSize <= fixedCount && slots != fixedSlots) {
+            newSlots = fixedSlots;
+            for (uint32_t i = 0; i < newSize; ++i) newSlots[i] = nullptr;
+        } else {
+            newSlots = static_cast<T**>(std::calloc(newSize, sizeof(T*)));
+        }
         if (newSlots == nullptr) return false;
         T** oldSlots = slots;
         uint32_t oldSize = size;
@@ -141,7 +154,7 @@ public:
         size = newSize;
         threshold = static_cast<uint32_t>(std::floor(static_cast<float>(newSize) * load));
         Rehash(oldSlots, oldSize);
-        std::free(oldSlots);
+        if (oldSlots != fixedSlots) std::free(oldSlots);
         return true;
     }
 
@@ -199,6 +212,8 @@ private:
     uint32_t size = 0;
     T** slots = nullptr;
     bool ownsEntries;
+    T** fixedSlots = nullptr;
+    uint32_t fixedCount = 0;
 };
 
 // Traits for sets of plain pointers compared by identity (namespace sets).

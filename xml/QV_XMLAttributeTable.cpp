@@ -2,7 +2,8 @@
 
 #include <new>
 
-QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other) : set(other.Count(), false)
+QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
+    : set(other.Count(), false, fixedSlots, kFixedSlots)
 {
     try {
         for (QV_XMLAttributeEntry* e : other)

@@ -43,6 +43,34 @@ TEST(HashSetTest, SizesFollowThePrimeTableAndGrowthRule) {
     EXPECT_EQ(3u, tiny.GetSize());
 }
 
+// Slots lent by the owner change where the index lives, never what it
+// holds or its order: the same inserts (with collisions, growth past the
+// lent array and a clear) give the same slot order as a plain set.
+TEST(HashSetTest, LentSlotsKeepTheSameSlotOrder) {
+    std::vector<uint32_t> keys;
+    for (uint32_t i = 0; i < 40; ++i) keys.push_back(i * 13 + (i % 3));  // many collide mod 13
+    Item* lent[13];
+    ItemSet plain(10), withLent(10, true, lent, 13);
+    EXPECT_EQ(plain.GetSize(), withLent.GetSize());
+    auto order = [](const ItemSet& set) {
+        std::vector<uint32_t> out;
+        for (const Item* e : set) out.push_back(e->key);
+        return out;
+    };
+    for (size_t n = 0; n < keys.size(); ++n) {
+        ASSERT_TRUE(plain.Set(keys[n], int(n)));
+        ASSERT_TRUE(withLent.Set(keys[n], int(n)));
+        ASSERT_EQ(order(plain), order(withLent)) << n;
+    }
+    EXPECT_EQ(plain.GetSize(), withLent.GetSize());
+    withLent.Clear();
+    plain.Clear();
+    EXPECT_EQ(0u, withLent.GetCount());
+    ASSERT_TRUE(withLent.Set(7, 1));
+    ASSERT_TRUE(plain.Set(7, 1));
+    EXPECT_EQ(order(plain), order(withLent));
+}
+
 TEST(HashSetTest, NextPrimeEnds) {
     EXPECT_EQ(3u, ItemSet::NextPrime(0));
     EXPECT_EQ(29u, ItemSet::NextPrime(26));

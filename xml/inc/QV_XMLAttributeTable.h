@@ -39,7 +39,7 @@ class QV_XMLAttributeTable {
 public:
     typedef QVPSHashSet<QV_XMLAttributeEntry, QV_XMLAttributeEntryTraits> Set;
 
-    explicit QV_XMLAttributeTable(uint32_t capacity) : set(capacity, false) {}
+    explicit QV_XMLAttributeTable(uint32_t capacity) : set(capacity, false, fixedSlots, kFixedSlots) {}
     // A deep copy sized for the other table's count.
     QV_XMLAttributeTable(const QV_XMLAttributeTable& other);
     QV_XMLAttributeTable& operator=(const QV_XMLAttributeTable&) = delete;
@@ -65,7 +65,10 @@ private:
     void DestroyEntries();
 
     static const uint32_t kInline = 2;
+    // Slots for the index while it is small (13 holds a table made for 10).
+    static const uint32_t kFixedSlots = 13;
 
+    QV_XMLAttributeEntry* fixedSlots[kFixedSlots];
     Set set;
     uint32_t inlineUsed = 0;
     alignas(QV_XMLAttributeEntry) unsigned char inlineEntries[kInline * sizeof(QV_XMLAttributeEntry)];
