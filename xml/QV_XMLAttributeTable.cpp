@@ -27,9 +27,8 @@ void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
             QV_XMLAttributeEntry{name, std::forward<V>(value)};
         ++inlineUsed;
     } else {
-        moreEntries.reserve(moreEntries.size() + 1);
-        moreEntries.emplace_back(new QV_XMLAttributeEntry{name, std::forward<V>(value)});
-        entry = moreEntries.back().get();
+        moreEntries = new MoreEntry{QV_XMLAttributeEntry{name, std::forward<V>(value)}, moreEntries};
+        entry = &moreEntries->entry;
     }
     // Only a table beyond the largest size refuses an entry; the entry stays
     // stored unindexed until the table is cleared or destroyed.
@@ -49,7 +48,11 @@ void QV_XMLAttributeTable::Put(const QV_XMLQName& name, XMLPD_WString&& value)
 
 void QV_XMLAttributeTable::DestroyEntries()
 {
-    moreEntries.clear();
+    while (moreEntries != nullptr) {
+        MoreEntry* next = moreEntries->next;
+        delete moreEntries;
+        moreEntries = next;
+    }
     auto* entries = reinterpret_cast<QV_XMLAttributeEntry*>(inlineEntries);
     for (uint32_t i = inlineUsed; i > 0; --i)
         entries[i - 1].~QV_XMLAttributeEntry();

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <utility>
-#include <vector>
 
 #include "psutil/QVPSAtom.h"
 #include "psutil/QVPSHashSet.h"
@@ -72,5 +70,10 @@ private:
     Set set;
     uint32_t inlineUsed = 0;
     alignas(QV_XMLAttributeEntry) unsigned char inlineEntries[kInline * sizeof(QV_XMLAttributeEntry)];
-    std::vector<std::unique_ptr<QV_XMLAttributeEntry>> moreEntries;
+    // Entries beyond the inline ones, newest first.
+    struct MoreEntry {
+        QV_XMLAttributeEntry entry;
+        MoreEntry* next;
+    };
+    MoreEntry* moreEntries = nullptr;
 };
