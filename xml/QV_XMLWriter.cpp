@@ -36,9 +36,10 @@ void putControl(QVPS_OutputWriter& out, char16_t u)
     out.PutChars(buffer, static_cast<uint32_t>(n));
 }
 
+// Replacements are ASCII: their bytes go out as they are, like the markup.
 void putLiteral(QVPS_OutputWriter& out, const char* text)
 {
-    out.PutChars(text, static_cast<uint32_t>(std::strlen(text)));
+    out.PutBytes(text, static_cast<uint32_t>(std::strlen(text)));
 }
 
 // The replacement of one unit in the text or attribute context, or null
