@@ -56,10 +56,7 @@ const uint16_t* MacRomanTranscoder::fromTable()
 
 const Table256Transcoder::ToEntry* MacRomanTranscoder::toTable()
 {
-    static const struct Inverse {
-        Inverse() { buildToTable(FROM_TABLE, entries); }
-        ToEntry entries[TO_TABLE_SIZE];
-    } inverse;
+    static const InverseTable inverse(FROM_TABLE);
     return inverse.entries;
 }
 

@@ -26,6 +26,13 @@ public:
     static constexpr int32_t TO_TABLE_SIZE = 350;
     static void buildToTable(const uint16_t* fromTable, ToEntry* toTable);
 
+    // The inverse of one byte table, built once by the encoding that owns it
+    // (as a function-local static, so on first use).
+    struct InverseTable {
+        explicit InverseTable(const uint16_t* fromTable) { buildToTable(fromTable, entries); }
+        ToEntry entries[TO_TABLE_SIZE];
+    };
+
 protected:
     // fromTable: 256 units; toTable: sorted by unicode.
     Table256Transcoder(const char16_t* encodingName, int32_t blockSize, const uint16_t* fromTable,

@@ -57,10 +57,7 @@ const uint16_t* Win1252Transcoder::fromTable()
 
 const Table256Transcoder::ToEntry* Win1252Transcoder::toTable()
 {
-    static const struct Inverse {
-        Inverse() { buildToTable(FROM_TABLE, entries); }
-        ToEntry entries[TO_TABLE_SIZE];
-    } inverse;
+    static const InverseTable inverse(FROM_TABLE);
     return inverse.entries;
 }
 
