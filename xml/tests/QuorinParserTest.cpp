@@ -82,12 +82,13 @@ TEST(QuorinParser, MalformedRecordsGiveNull)
     systemTracer().flags = QVS::TRACE_STRUCTURE;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        systemTracer().texts.clear();
+        systemTracer().clear();
         EXPECT_FALSE(Parse(kPlainHeader + c.body));
         if (!c.body.empty()) {
-            EXPECT_TRUE(traced("QV_QuorinParser::ParseQuorin: Incorrect xmlTag"));
+            EXPECT_EQ("QV_XMLBasedObjectParser:595", tracedFrom("QV_QuorinParser::ParseQuorin: Incorrect xmlTag"));
         }
-        EXPECT_TRUE(traced("XMLParseFromInputStream (BIN) Null Object Expected: XMLBasedObject"));
+        EXPECT_EQ("QV_XMLBasedObjectParser:667",
+                  tracedFrom("XMLParseFromInputStream (BIN) Null Object Expected: XMLBasedObject"));
     }
     systemTracer().flags = 0;
 }
