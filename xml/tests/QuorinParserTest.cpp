@@ -148,7 +148,11 @@ TEST(QuorinParser, GetXMLStringSkipsATypeWithoutText)
     QV_XMLDocNameSpaceMgr table;
     QV_QuorinParser parser(stream, table);
     std::u16string out = u"kept";
+    systemTracer().clear();
+    systemTracer().flags = QVS::TRACE_CHECK;
     EXPECT_FALSE(parser.GetXMLString(out));
+    systemTracer().flags = 0;
+    EXPECT_EQ("QV_XMLBasedObjectParser:515", tracedFrom("QV_QuorinParser::GetXMLString unimplemented conversion"));
     EXPECT_EQ(out, u"kept");
     EXPECT_TRUE(parser.GetXMLString(out));
     EXPECT_EQ(out, u"next");
