@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -140,19 +141,53 @@ TEST(FoldString, AgreesWithTheNormalisationForms)
     };
     for (const Case& c : cases) {
         for (const auto& fold : folds) {
+            SCOPED_TRACE(std::string(c.script) + ", flags " + std::to_string(fold.flags));
             const std::u16string& expected = c.*fold.expected;
+            const int32_t size = static_cast<int32_t>(expected.size());
             const int32_t length = static_cast<int32_t>(c.source.size());
-            ASSERT_EQ(static_cast<int32_t>(expected.size()), FoldStringW(fold.flags, c.source.data(), length, nullptr, 0))
-                << c.script << " flags " << fold.flags;
+            ASSERT_EQ(size, FoldStringW(fold.flags, c.source.data(), length, nullptr, 0));
             std::u16string out(expected.size(), u'\0');
-            const int32_t n = FoldStringW(fold.flags, c.source.data(), length, out.data(), static_cast<int32_t>(out.size()));
-            EXPECT_TRUE(n == static_cast<int32_t>(expected.size()) && out == expected) << c.script << " flags " << fold.flags;
+            EXPECT_EQ(size, FoldStringW(fold.flags, c.source.data(), length, out.data(), size));
+            EXPECT_TRUE(out == expected);
             // The terminator of a terminated source is folded and counted too.
             std::u16string terminated(expected.size() + 1, u'x');
-            EXPECT_EQ(static_cast<int32_t>(terminated.size()),
-                      FoldStringW(fold.flags, c.source.c_str(), -1, terminated.data(), static_cast<int32_t>(terminated.size())));
-            EXPECT_TRUE(terminated == expected + u'\0') << c.script << " flags " << fold.flags;
+            EXPECT_EQ(size + 1, FoldStringW(fold.flags, c.source.c_str(), -1, terminated.data(), size + 1));
+            EXPECT_TRUE(terminated == expected + u'\0');
         }
+    }
+}
+
+// Random text from a mix of letters, combining marks, Hangul, compatibility
+// characters, surrogate pairs and unpaired surrogates.
+TEST(FoldString, MeasuresWhatItFillsAndFoldsCanonicallyEquivalentText)
+{
+    const char16_t pool[] = {u'a', u'E', 0x00C5, 0x01D5, 0x0301, 0x0302, 0x0323, 0x0345, 0x03B1, 0x1F85, 0x0419,
+                             0x1EC7, 0xD55C, 0x1112, 0x1161, 0x11AB, 0xFB01, 0xFF21, 0x3000, 0x2460, 0x00BD,
+                             0xD804, 0xDC99, 0xDCBA, 0xD834, 0xDD5E, 0xD800, 0xDFFF};
+    const uint32_t modes[] = {MAP_PRECOMPOSED, MAP_COMPOSITE, MAP_PRECOMPOSED | MAP_FOLDCZONE,
+                              MAP_COMPOSITE | MAP_FOLDCZONE};
+    auto fold = [](uint32_t flags, const std::u16string& text) {
+        const int32_t measured = FoldStringW(flags, text.data(), static_cast<int32_t>(text.size()), nullptr, 0);
+        std::u16string out(static_cast<size_t>(measured > 0 ? measured : 0), u'\0');
+        const int32_t filled = FoldStringW(flags, text.data(), static_cast<int32_t>(text.size()), out.data(), measured);
+        EXPECT_EQ(measured, filled);
+        out.resize(static_cast<size_t>(filled > 0 ? filled : 0));
+        return out;
+    };
+    uint32_t state = 2024;
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text;
+        for (int i = 1 + round % 13; i > 0; --i) {
+            state = state * 1103515245u + 12345u;
+            text += pool[(state >> 16) % std::size(pool)];
+        }
+        for (uint32_t flags : modes) {
+            const std::u16string once = fold(flags, text);
+            ASSERT_EQ(once, fold(flags, once)) << "not stable, round " << round << " flags " << flags;
+        }
+        // Composing and decomposing keep canonical equivalence.
+        EXPECT_EQ(fold(MAP_COMPOSITE, text), fold(MAP_COMPOSITE, fold(MAP_PRECOMPOSED, text))) << round;
+        EXPECT_EQ(fold(MAP_PRECOMPOSED, text), fold(MAP_PRECOMPOSED, fold(MAP_COMPOSITE, text))) << round;
     }
 }
 

@@ -154,7 +154,8 @@ TEST(XMLParse, HeaderSelectsTheForm)
         } catch (const QVS::Exception& e) {
             EXPECT_EQ(e.getMessage(), u"QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion");
         }
-        EXPECT_EQ("QV_XMLBasedObjectParser:611", tracedFrom("QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion"));
+        EXPECT_EQ("QV_XMLBasedObjectParser:611",
+                  tracedFrom("QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion"));
     }
     systemTracer().flags = 0;
 }
