@@ -17,6 +17,8 @@ std::string iconvName(uint32_t codePage)
     switch (codePage) {
     case CP_UTF8:
         return "UTF-8";
+    case CP_UTF7:
+        return "UTF-7";
     case 20127:
         return "ANSI_X3.4-1968";
     default:

@@ -9,6 +9,7 @@
 // asks for the required size. A result of 0 means failure.
 namespace QVPlatform {
 
+constexpr uint32_t CP_UTF7 = 65000;
 constexpr uint32_t CP_UTF8 = 65001;
 
 constexpr uint32_t MB_PRECOMPOSED = 0x01;
@@ -24,7 +25,9 @@ constexpr uint32_t MAP_COMPOSITE = 0x40;
 uint32_t GetACP();
 
 // Whether iconv can convert the code page (by its "CP<n>" name, or the
-// standard name of the few pages iconv knows otherwise, e.g. 65001 UTF-8).
+// standard name of the few pages iconv knows otherwise, e.g. 65000 UTF-7 and
+// 65001 UTF-8). The UTF-16 pages 1200 and 1201 are not among them: the
+// system converts UTF-16 through its own transcoders, not through code pages.
 bool IsValidCodePage(uint32_t codePage);
 
 // Lead bytes of the double-byte code pages 932, 936, 949, 950 and 1361.
@@ -41,10 +44,10 @@ int32_t MultiByteToWideChar(uint32_t codePage, uint32_t flags, const char* sourc
 int32_t WideCharToMultiByte(uint32_t codePage, uint32_t flags, const char16_t* source, int32_t sourceLength,
                             char* target, int32_t targetLength, const char* defaultChar, bool* usedDefaultChar);
 
-// Limited folding without a normalisation library: MAP_PRECOMPOSED composes
-// and MAP_COMPOSITE decomposes the Latin letters with one combining mark
-// (U+00C0-U+024F and U+1E00-U+1EFF); MAP_FOLDCZONE folds the fullwidth ASCII
-// forms U+FF01-U+FF5E and the ideographic space.
+// Unicode normalisation: MAP_PRECOMPOSED gives the canonical composition
+// (NFC) and MAP_COMPOSITE the canonical decomposition (NFD); with
+// MAP_FOLDCZONE the compatibility forms are folded too (NFKC, NFKD; alone, it
+// gives NFKC). Both MAP_PRECOMPOSED and MAP_COMPOSITE together fail.
 int32_t FoldStringW(uint32_t flags, const char16_t* source, int32_t sourceLength, char16_t* target,
                     int32_t targetLength);
 

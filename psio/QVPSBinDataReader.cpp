@@ -15,12 +15,12 @@ namespace {
 const uint32_t kNoWidth = 0xFFFFFFFFu;
 
 [[noreturn]] void OutOfData(const char* trace, const char16_t* where) {
-    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, trace);
+    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader", __LINE__, trace);
     throw QVPSException(2, where, u"");
 }
 
 [[noreturn]] void CountsDisagree() {
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSUTF8::FromUTF8; RangeCheck");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader", __LINE__, "QVPSUTF8::FromUTF8; RangeCheck");
     throw QVPSException(4, u"QVPSUTF8::FromUTF8", u"");
 }
 
@@ -60,19 +60,23 @@ void QVPSBinDataReader::NextWindow() {
 void QVPSBinDataReader::EndOfData(ByteRead which) {
     switch (which) {
         case kReadUChar:
-            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader::ReadUChar: Unexpected EOF");
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader", __LINE__,
+                             "QVPSBinDataReader::ReadUChar: Unexpected EOF");
             throw QVS::Exception(u"QVPSBinDataReader::ReadUChar: Unexpected EOF");
         case kReadSChar:
-            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader::ReadSChar: Unexpected EOF");
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader", __LINE__,
+                             "QVPSBinDataReader::ReadSChar: Unexpected EOF");
             throw QVS::Exception(u"QVPSBinDataReader::ReadSChar: Unexpected EOF");
         default:
-            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader::PeekUChar: Unexpected EOF");
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QVPSBinDataReader", __LINE__,
+                             "QVPSBinDataReader::PeekUChar: Unexpected EOF");
             throw QVS::Exception(u"QVPSBinDataReader::PeekUChar: Unexpected EOF");
     }
 }
 
 void QVPSBinDataReader::TypeError(const char* operation, const char16_t* where) {
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::" << operation << "; TypeCheck");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader", __LINE__,
+                     "QVPSBinDataReader::" << operation << "; TypeCheck");
     throw QVPSException(1, where, u"");
 }
 
@@ -164,7 +168,7 @@ bool QVPSBinDataReader::ReadSizedSigned(uint32_t width, int32_t& out) {
 uint32_t QVPSBinDataReader::ReadWideLength(uint8_t tag) {
     uint32_t length = 0;
     if (ReadSized(QVPSBinDataIO::WidthOf(tag), length)) return length;
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::ReadLength");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader", __LINE__, "QVPSBinDataReader::ReadLength");
     throw 0;
 }
 
@@ -410,7 +414,8 @@ void QVPSBinDataReader::GetAtom(QVPSAtomRef& out, QVPSAtomMgr& manager) {
         case QVPSBinDataIO::kAtomRef: {
             uint32_t k = ReadLength(tag);
             if (k >= atomsByNumber.size()) {
-                QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::GetAtom; TypeCheck");
+                QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader", __LINE__,
+                                 "QVPSBinDataReader::GetAtom; TypeCheck");
                 throw QVPSException(3, u"QVPSBinDataReader::GetAtom", u"");
             }
             out = QVPSAtomRef(atomsByNumber[k]);
@@ -451,7 +456,8 @@ void QVPSBinDataReader::GetDoubleArray1(double* out, uint32_t expected) {
         TypeError("GetDoubleArray1", u"QVPSBinDataReader::GetDoubleArray1");
     }
     if (n != expected) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader::GetDoubleArray1; RangeCheckError");
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataReader", __LINE__,
+                         "QVPSBinDataReader::GetDoubleArray1; RangeCheckError");
         throw QVPSException(4, u"QVPSBinDataReader::GetDoubleArray1", u"");
     }
     for (uint32_t i = 0; i < expected; ++i) GetDouble(out[i]);

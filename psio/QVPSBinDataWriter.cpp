@@ -28,7 +28,7 @@ inline int32_t TruncateToLong(double x) {
 }
 
 [[noreturn]] void LengthRefused() {
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataWriter::WriteBDLen; RangeCheckError");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSBinDataWriter", __LINE__, "QVPSBinDataWriter::WriteBDLen; RangeCheckError");
     throw QVPSException(4, u"QVPSBinDataWriter::WriteBDLen", u"");
 }
 

@@ -10,8 +10,10 @@
 // the next unit; Flush writes a dangling one as U+FFFD.
 //
 // Output is gathered in a buffer of its own and reaches the stream in large
-// writes: call Flush before reading the stream (the destructor drains what
-// is left, swallowing failures).
+// writes. Every operation that passes bytes on lets a failure of the stream
+// through to its caller; Flush passes on the rest and flushes the stream, so
+// call it before the writer goes and before reading the stream. The
+// destructor drains what is left but must swallow a failure.
 class QVPS_UTF8OutputWriter : public QVPS_OutputWriter {
 public:
     QVPS_UTF8OutputWriter(QVPS_OutputStream* stream, bool ownsStream);

@@ -8,7 +8,7 @@
 namespace {
 
 [[noreturn]] void RangeError() {
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSUTF8::FromUTF8; RangeCheck");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QVPSUTF8", __LINE__, "QVPSUTF8::FromUTF8; RangeCheck");
     throw QVPSException(4, u"QVPSUTF8::FromUTF8", u"");
 }
 

@@ -180,7 +180,7 @@ int32_t isoWeeksIn(int32_t year) {
 }
 
 void traceOverflow(const std::string& text) {
-    QVS_TRACE_SYSTEM(TRACE_STRUCTURE, overflowCaption << ": " << text);
+    QVS_TRACE_SYSTEM(TRACE_STRUCTURE, "LocaleSnapshot", __LINE__, overflowCaption << ": " << text);
 }
 
 std::string numericText(const char* format, double value, int32_t precision) {

@@ -39,13 +39,15 @@ bool registerTracer(const std::string& name, std::unique_ptr<Tracer> tracer);
 
 // The one way to trace: offers the text composed by `streamExpr` (anything a
 // narrow ostream accepts, e.g. "bad value " << v) to the "system" tracer at
-// `level`, with the call site's line and file. The text is only composed when
-// the tracer exists and admits the level; tracing never changes an outcome.
-#define QVS_TRACE_SYSTEM(level, streamExpr)                                        \
+// `level`, with the call site's source text and line as hosts know them: a
+// unit name such as "QV_XMLBasedObjectParser", never a path of the machine
+// that built the module. The text is only composed when the tracer exists and
+// admits the level; tracing never changes an outcome.
+#define QVS_TRACE_SYSTEM(level, source, line, streamExpr)                         \
     do {                                                                           \
         if (::QVS::Tracer* qvsTracer_ = ::QVS::systemTracerFor(level)) {           \
             std::ostringstream qvsTraceText_;                                      \
             qvsTraceText_ << streamExpr;                                           \
-            qvsTracer_->log((level), qvsTraceText_.str(), __LINE__, __FILE__);     \
+            qvsTracer_->log((level), qvsTraceText_.str(), (line), (source));       \
         }                                                                          \
     } while (0)

@@ -30,7 +30,7 @@ TracerList::~TracerList() = default;
 TracerList* TracerList::instance()
 {
     return createSingleton(processTable, tableCleanup, destroyTable,
-                           [] { return new TracerList(CacheDescriptor{"TracerList", __FILE__, __LINE__}); });
+                           [] { return new TracerList(CacheDescriptor{"TracerList", "util\\src\\Tracer", 175}); });
 }
 
 Tracer* TracerList::lookup(const char* name)

@@ -32,7 +32,8 @@ QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_QuorinParser& parse
     }
     if (observer != nullptr)
         observer->unknownElement(true, name);
-    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "QUORIN Parse Unknown Element " << QNameToString(name));
+    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "QV_XMLBasedObjectParser", 562,
+                     "QUORIN Parse Unknown Element " << QNameToString(name));
     return new QV_XMLBasedObject_DOM(name, parser);
 }
 
@@ -159,7 +160,8 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
     if (current != nullptr)
         bad = true;   // the data ended inside an element
     if (bad) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_QuorinParser::ParseQuorin: Incorrect xmlTag");
+        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 595,
+                         "QV_QuorinParser::ParseQuorin: Incorrect xmlTag");
         return nullptr;
     }
     return root.release();
@@ -248,7 +250,8 @@ bool QV_QuorinParser::GetXMLString(std::u16string& out)
         return true;
     }
     default:
-        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_QuorinParser::GetXMLString unimplemented conversion");
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLBasedObjectParser", 515,
+                         "QV_QuorinParser::GetXMLString unimplemented conversion");
         SkipUnknown();
         return false;
     }

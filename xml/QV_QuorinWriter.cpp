@@ -42,6 +42,7 @@ void QV_QuorinWriter::finish()
 {
     if (filter != nullptr)
         filter->Flush();
+    target->Flush();
 }
 
 void QV_QuorinWriter::writeDefaultDeclaration(const QV_XMLNameSpace* ns)

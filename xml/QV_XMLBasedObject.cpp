@@ -33,7 +33,8 @@ bool QV_XMLBasedObject::xboIsA(const QV_XMLQName& id) const
 
 void QV_XMLBasedObject::xboHandleAttributes(QV_QuorinParser&)
 {
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "Calling QV_XMLBasedObject::xboHandleAttributes(QV_QuorinParser& _parser)");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLBasedObject", 198,
+                     "Calling QV_XMLBasedObject::xboHandleAttributes(QV_QuorinParser& _parser)");
     throw 0;
 }
 

@@ -30,7 +30,8 @@ bool checkHeader(QVPS_InputBlock& block, std::string_view magic)
     bool versionIs2 = false;
     block.MatchHeader(std::string(magic), matched, versionIs2);
     if (matched && !versionIs2) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion");
+        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 611,
+                         "QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion");
         throw QVS::Exception(u"QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion");
     }
     return matched;
@@ -84,14 +85,16 @@ QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XM
     }
     const char* label = form == Form::None ? "(XML)" : "(BIN)";
     if (!root) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "XMLParseFromInputStream " << label << " Null Object "
-                                                   << "Expected: " << QNameToString(expectedClass));
+        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 667,
+                         "XMLParseFromInputStream " << label << " Null Object "
+                                                    << "Expected: " << QNameToString(expectedClass));
         return nullptr;
     }
     if (!root->xboIsA(expectedClass)) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "XMLParseFromInputStream " << label << " ClassName Mismatch "
-                                                   << "Expected: " << QNameToString(expectedClass)
-                                                   << " Found: " << QNameToString(root->getClassID()));
+        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 659,
+                         "XMLParseFromInputStream " << label << " ClassName Mismatch "
+                                                    << "Expected: " << QNameToString(expectedClass)
+                                                    << " Found: " << QNameToString(root->getClassID()));
         return nullptr;
     }
     return root.release();

@@ -131,7 +131,8 @@ QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_XMLAttributeList& a
     }
     if (observer != nullptr)
         observer->unknownElement(false, name);
-    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "XML Parse Unknown Element " << QNameToString(name));
+    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "QV_XMLBasedObjectParser", 188,
+                     "XML Parse Unknown Element " << QNameToString(name));
     return new QV_XMLBasedObject_DOM(name, attributes);
 }
 
@@ -145,13 +146,15 @@ void QV_XMLBasedObject_ErrorHandler::warning(const X::SAXParseException&)
 
 void QV_XMLBasedObject_ErrorHandler::error(const X::SAXParseException& exc)
 {
-    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "XercesError " << QVS::toNarrow(exc.getMessage()));
+    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 244,
+                     "XercesError " << QVS::toNarrow(exc.getMessage()));
     throw X::SAXParseException(exc);
 }
 
 void QV_XMLBasedObject_ErrorHandler::fatalError(const X::SAXParseException& exc)
 {
-    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "XercesFatalError " << QVS::toNarrow(exc.getMessage()));
+    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 253,
+                     "XercesFatalError " << QVS::toNarrow(exc.getMessage()));
     throw X::SAXParseException(exc);
 }
 

@@ -33,7 +33,7 @@ QV_XMLQName QV_XMLDocNameSpaceMgr::getName(const QVPSAtom* prefix, const QVPSAto
     auto it = table.find(prefix);
     if (it != table.end())
         return QV_XMLQName(it->second, local);
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLDocNameSpaceMgr::getName() UNKNOWN NAME");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLNameSpaceMgr", 281, "QV_XMLDocNameSpaceMgr::getName() UNKNOWN NAME");
     return QV_XMLQName(nullptr, local);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "psio/QVPS_OutputWriter.h"
 #include "psio/QVPS_StringOutputStream.h"
@@ -132,12 +133,13 @@ QV_XMLWriter::~QV_XMLWriter()
 
 void QV_XMLWriter::close()
 {
-    if (ownsOut && out != nullptr) {
-        QVPS_OutputWriter* owned = out;
-        out = nullptr;
-        owned->Flush();
-        delete owned;
-    }
+    if (out == nullptr)
+        return;
+    // The writer goes even when its flush fails.
+    std::unique_ptr<QVPS_OutputWriter> owned(ownsOut ? out : nullptr);
+    QVPS_OutputWriter* flushing = out;
+    out = nullptr;
+    flushing->Flush();
 }
 
 void QV_XMLWriter::writeDeclarationAttribute(const char* name, const char* value)

@@ -33,7 +33,7 @@ BinQVPSInputStream::~BinQVPSInputStream()
 
 XMLFilePos BinQVPSInputStream::curPos() const
 {
-    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "Calling BinQVPSInputStream::curPos()");
+    QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLXercesStreams", 93, "Calling BinQVPSInputStream::curPos()");
     throw QVS::Exception(u"Calling BinQVPSInputStream::curPos()");
 }
 

@@ -48,8 +48,8 @@ void XMLPD_Binary::ParseText(const char* text, size_t length)
     // reserving it.
     uint64_t most = static_cast<uint64_t>(base64Length) * 3 / 4 + 2;
     if (declared < 0 || static_cast<uint64_t>(declared) > most) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Binary::Parse() declared length " << declared
-                                                                                  << " does not fit the text");
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Binary", __LINE__,
+                         "XMLPD_Binary::Parse() declared length " << declared << " does not fit the text");
         throw 0;
     }
     value.resize(static_cast<size_t>(declared));

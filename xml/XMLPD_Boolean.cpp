@@ -44,7 +44,8 @@ XMLPD_Boolean& XMLPD_Boolean::operator=(const char16_t* text)
     } else if (narrow == "false") {
         value = false;
     } else {
-        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Boolean::Parse() incorrect value: " << narrow);
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLPrimitiveDatatypes", 389,
+                         "XMLPD_Boolean::Parse() incorrect value: " << narrow);
         throw 0;
     }
     return *this;

@@ -98,7 +98,8 @@ XMLPD_RealList& XMLPD_RealList::operator=(QV_QuorinParser& parser)
         std::string narrow = XMLPD_Support::NarrowAll(text.data(), text.size());
         AppendText(narrow.data(), narrow.size());
     } else {
-        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_RealList::operator =(QV_QuorinParser& parser); TypeCheck");
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLPrimitiveDatatypes", 1306,
+                         "XMLPD_RealList::operator =(QV_QuorinParser& parser); TypeCheck");
         throw QVS::Exception(u"TypeCheckError XMLPD_RealList::operator =(QV_QuorinParser& parser)");
     }
     return *this;

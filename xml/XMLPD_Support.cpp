@@ -24,7 +24,8 @@ std::string Narrow(const char16_t* text, size_t limit, const char* owner)
         return out;
     for (const char16_t* p = text; *p != 0; ++p) {
         if (out.size() >= limit) {
-            QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, owner << " text longer than " << limit << " characters");
+            QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Support", __LINE__,
+                             owner << " text longer than " << limit << " characters");
             throw 0;
         }
         out.push_back(static_cast<char>(*p & 0xFF));
@@ -106,7 +107,7 @@ std::string FormatNumbers(const double* values, size_t n, const char* owner)
         out += FormatNumber(values[i]);
     }
     if (out.size() > 127) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, owner << " text longer than 127 characters");
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Support", __LINE__, owner << " text longer than 127 characters");
         throw 0;
     }
     return out;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 #include "psio/QVPS_Flate_EncodeFilter.h"
 #include "psio/QVPS_StringInputStream.h"
 #include "psio/QVPS_StringOutputStream.h"
+#include "psio/QVPS_UTF8OutputWriter.h"
 #include "psutil/QVPSKeyMgr.h"
 
 namespace {
@@ -214,6 +216,51 @@ void BM_ReadLongValues(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(values.size()));
 }
 
+// The document text as UTF-16, written in pieces of the size of names and
+// attribute values, as the XML writer does.
+const std::u16string& WideBody() {
+    static const std::u16string wide(Body().begin(), Body().end());
+    return wide;
+}
+const uint32_t kPiece = 24;
+
+void BM_UTF8Writer(benchmark::State& state) {
+    const std::u16string& text = WideBody();
+    for (auto _ : state) {
+        QVPS_StringOutputStream out(65536, 8192);
+        QVPS_UTF8OutputWriter w(&out, false);
+        for (size_t i = 0; i < text.size(); i += kPiece)
+            w.PutUnicodeChars(text.data() + i, uint32_t(std::min<size_t>(kPiece, text.size() - i)));
+        w.Flush();
+        benchmark::DoNotOptimize(out.Used());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+// The same text without a writer buffer: each unit encoded straight into
+// the stream, one PutByte per byte.
+void BM_UTF8ByteWise(benchmark::State& state) {
+    const std::u16string& text = WideBody();
+    for (auto _ : state) {
+        QVPS_StringOutputStream out(65536, 8192);
+        QVPS_OutputStream& stream = out;
+        for (char16_t u : text) {
+            if (u != 0 && u < 0x80) {
+                stream.PutByte(uint8_t(u));
+            } else if (u < 0x800) {
+                stream.PutByte(uint8_t(0xC0 | (u >> 6)));
+                stream.PutByte(uint8_t(0x80 | (u & 0x3F)));
+            } else {
+                stream.PutByte(uint8_t(0xE0 | (u >> 12)));
+                stream.PutByte(uint8_t(0x80 | ((u >> 6) & 0x3F)));
+                stream.PutByte(uint8_t(0x80 | (u & 0x3F)));
+            }
+        }
+        benchmark::DoNotOptimize(out.Used());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
 BENCHMARK(BM_ZlibDeflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_FlateEncodeFilter)->Arg(1 << 20)->Arg(64)->Arg(8)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -223,6 +270,8 @@ BENCHMARK(BM_WriteTypedValues)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadTypedValues)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyLong)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadLongValues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UTF8Writer)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_UTF8ByteWise)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // Keeps each benchmark's best time per iteration so the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -270,6 +319,8 @@ int main(int argc, char** argv) {
                "memory-copy order");
     PrintRatio(reporter, "write typed values / memcpy of the same bytes", "BM_WriteTypedValues", "BM_Memcpy",
                "informative");
+    PrintRatio(reporter, "UTF-8 writer with its buffer / byte-wise stream", "BM_UTF8Writer", "BM_UTF8ByteWise",
+               "below 1 keeps the buffer");
     benchmark::Shutdown();
     return 0;
 }

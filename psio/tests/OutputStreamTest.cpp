@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "psio/QVPS_StringOutputStream.h"
@@ -154,6 +156,65 @@ TEST(OutputStreamTest, UTF8WriterKeepsOrderAcrossLongMixedOutput) {
     }
     ASSERT_EQ(expected.size(), out.Str().size());
     EXPECT_TRUE(expected == out.Str());
+}
+
+// Takes `room` bytes, then fails every write; fails Flush when asked to.
+class FailingStream : public QVPS_OutputStream {
+public:
+    FailingStream(uint32_t room, bool flushFails) : room(room), flushFails(flushFails) {}
+    void PutByte(uint8_t byte) override { Write(&byte, 1); }
+    uint32_t Write(const void* bytes, uint32_t n) override {
+        if (n > room - std::min<size_t>(room, taken.size())) throw QVPSException(9, u"FailingStream", u"disk full");
+        taken.append(static_cast<const char*>(bytes), n);
+        return n;
+    }
+    void Flush() override {
+        if (flushFails) throw QVPSException(10, u"FailingStream", u"cannot sync");
+    }
+    uint32_t room;
+    bool flushFails;
+    std::string taken;
+};
+
+int32_t FailureCode(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const QVPSException& e) {
+        return e.getCode();
+    }
+    return 0;
+}
+
+// Whatever the writer holds when the stream fails, the caller hears of it:
+// from the operation that passes bytes on, or at the latest from Flush.
+TEST(OutputStreamTest, UTF8WriterReportsTheFailureOfItsStream) {
+    const std::u16string longText(40000, u'\u00E9');  // more than the writer holds
+    const std::string largeBytes(20000, 'r');          // passed straight through
+    struct Case {
+        const char* what;
+        bool flushFails;
+        std::function<void(QVPS_UTF8OutputWriter&)> write;
+        int32_t fromWrite;  // expected code from the write itself (0: none)
+        int32_t fromFlush;
+    };
+    const Case cases[] = {
+        {"short text", false, [](QVPS_UTF8OutputWriter& w) { w.PutChars("abc", 3); }, 0, 9},
+        {"dangling high surrogate", false, [](QVPS_UTF8OutputWriter& w) { w.PutUnicodeChar(0xD83D); }, 0, 9},
+        {"long text", false,
+         [&](QVPS_UTF8OutputWriter& w) { w.PutUnicodeChars(longText.data(), uint32_t(longText.size())); }, 9, 9},
+        {"large raw bytes", false,
+         [&](QVPS_UTF8OutputWriter& w) { w.PutBytes(largeBytes.data(), uint32_t(largeBytes.size())); }, 9, 9},
+        {"stream flush", true, [](QVPS_UTF8OutputWriter& w) { w.PutByte('x'); }, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingStream stream(c.flushFails ? 100 : 2, c.flushFails);
+        QVPS_UTF8OutputWriter w(&stream, false);
+        EXPECT_EQ(c.fromWrite, FailureCode([&] { c.write(w); }));
+        if (c.fromWrite == 0) {
+            EXPECT_EQ(c.fromFlush, FailureCode([&] { w.Flush(); }));
+        }
+    }  // the destructors swallow what is left
 }
 
 TEST(OutputStreamTest, WriterOwningItsStreamDeletesIt) {

@@ -197,6 +197,10 @@ TEST(Win32TransService, TranscodersComeFromTheCharsetDatabaseOnly)
     // "ANSI_X3.4-1968" sorts first among the 1252 entries and stands for US-ASCII.
     EXPECT_EQ(u"US-ASCII", text(system.platformEncodingNameFor(1252)));
     EXPECT_EQ(65001, system.platformEncodingIdFor(u"utf-8"));
+    EXPECT_EQ(65000, system.platformEncodingIdFor(u"UTF-7"));
+    // Detection pages and UTF-16 have no code-page conversion: they drop out.
+    EXPECT_EQ(-1, system.platformEncodingIdFor(u"_autodetect"));
+    EXPECT_EQ(-1, system.platformEncodingIdFor(u"unicode"));
 }
 
 TEST(Win32TransService, CaseSpaceAndFolding)
@@ -221,6 +225,11 @@ TEST(Win32TransService, CaseSpaceAndFolding)
     std::unique_ptr<char16_t[]> folded(service->compose(u"\uFF21\uFF42", 2, true));
     EXPECT_EQ(std::u16string(u"Ab"), folded.get());
     EXPECT_EQ(nullptr, service->compose(u"", 0, false));
+    // A terminated text is measured with its terminator; the result is terminated.
+    std::unique_ptr<char16_t[]> hangul(service->decompose(u"\uD55C", -1, false));
+    EXPECT_EQ(std::u16string(u"\u1112\u1161\u11AB"), hangul.get());
+    std::unique_ptr<char16_t[]> ligature(service->decompose(u"\uFB01", 1, true));
+    EXPECT_EQ(std::u16string(u"fi"), ligature.get());
 
     std::unique_ptr<QVS::LCPTranscoder> lcp(service->makeNewLCPTranscoder());
     EXPECT_NE(nullptr, lcp);

@@ -235,6 +235,13 @@ TEST(Win32Transcoder, CodePagesThroughTheSystem)
     EXPECT_EQ((std::vector<int>{4, 0, 1}), pair.sizes);
     EXPECT_TRUE(utf8.canTranscodeTo(0x1F600));
     EXPECT_THROW(from(utf8, {0xC3, 0x28}), QVS::TranscodingException);
+
+    // UTF-7 goes one unit at a time: each shifted unit is closed on its own,
+    // and input is read one byte per character, so a shift is refused.
+    QVS::Win32Transcoder utf7(u"utf-7", 65000, 65000, 0);
+    EXPECT_EQ((Bytes{'A', '+', 'A', 'O', 'k', '-'}), to(utf7, u"A\u00E9").bytes);
+    EXPECT_EQ(u"Hi!", from(utf7, {'H', 'i', '!'}).units);
+    EXPECT_THROW(from(utf7, {'+', 'A', 'O', 'k', '-'}), QVS::TranscodingException);
 }
 
 }  // namespace

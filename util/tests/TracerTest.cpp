@@ -32,7 +32,7 @@ public:
 
 class FixedCache : public QVS::CacheImpl {
 public:
-    explicit FixedCache(const char* name) : CacheImpl({name, __FILE__, __LINE__}) {}
+    explicit FixedCache(const char* name) : CacheImpl({name, "TracerTest", 1}) {}
     QVS::CacheStatistics getStatistics() override { return {}; }
 };
 
@@ -50,11 +50,15 @@ TEST(TracerList, LookupWithoutTracersCountsMisses)
     EXPECT_EQ(-1, after.reserved);
     EXPECT_EQ(0, table->purge());
     EXPECT_EQ(0, table->compact());
+    const QVS::CacheDescriptor& descriptor = table->getDescriptor();
+    EXPECT_EQ("TracerList", descriptor.name);
+    EXPECT_EQ("util\\src\\Tracer", descriptor.source);
+    EXPECT_EQ(175, descriptor.line);
 }
 
 TEST(TracerList, SortedTableFindsEveryName)
 {
-    QVS::TracerList table({"test", __FILE__, __LINE__});
+    QVS::TracerList table({"test", "TracerTest", 2});
     std::vector<Record> records;
     RecordingTracer tracers[5] = {RecordingTracer(&records), RecordingTracer(&records), RecordingTracer(&records),
                                   RecordingTracer(&records), RecordingTracer(&records)};
@@ -74,7 +78,7 @@ TEST(TracerList, SortedTableFindsEveryName)
     EXPECT_EQ(nullptr, table.lookup("zeta"));
     EXPECT_EQ(&tracers[0], table.lookup("system"));
 
-    QVS::TracerList full({"full", __FILE__, __LINE__});
+    QVS::TracerList full({"full", "TracerTest", 3});
     for (int i = 0; i < QVS::TracerList::SIZE; ++i)
         ASSERT_TRUE(full.add("t" + std::to_string(1000 + i), &tracers[0]));
     EXPECT_FALSE(full.add("another", &tracers[0]));
@@ -127,12 +131,11 @@ TEST(TracerDeathTest, SystemTracerReceivesOnlyAdmittedLevels)
                 std::exit(11);
             int composed = 0;
             auto compose = [&composed] { return ++composed; };
-            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "never composed " << compose());
-            const int line = __LINE__ + 1;
-            QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "bad value " << 42 << " at " << compose());
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "TracerTest", 1, "never composed " << compose());
+            QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "TracerTest", 42, "bad value " << 42 << " at " << compose());
             bool ok = composed == 1 && records.size() == 1 && records[0].level == QVS::TRACE_CHECK &&
-                      records[0].text == "bad value 42 at 1" && records[0].line == line &&
-                      records[0].file == __FILE__;
+                      records[0].text == "bad value 42 at 1" && records[0].line == 42 &&
+                      records[0].file == "TracerTest";
             QVS::CacheStatistics s = QVS::TracerList::instance()->getStatistics();
             ok = ok && s.entries == 1 && s.hits == 2;
             std::exit(ok ? 0 : 1);

@@ -45,8 +45,8 @@ public:
     void writeText(const XMLCh* text, int length);
     void writeEndTag(const QV_XMLBasedObject& element);
 
-    // Ends the deflate stream now, so that a failure reaches the caller; the
-    // destructor must not throw and swallows one.
+    // Ends the deflate stream and flushes the target now, so that a failure
+    // reaches the caller; the destructor must not throw and swallows one.
     void finish();
 
     // Binds a prefix to the namespace in this stream (tag 4, "xmlns", prefix,

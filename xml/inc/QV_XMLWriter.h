@@ -46,8 +46,10 @@ public:
     // The namespace's name as the text of an attribute value (escaped).
     void writeNameSpaceName(const QV_XMLNameSpace* ns);
 
-    // Deletes the output writer now (when owned), flushing its stream; lets
-    // the caller see a failing flush, which the destructor must swallow.
+    // Flushes the output writer and its stream, then deletes the writer when
+    // owned; nothing may be written afterwards. The one road on which a
+    // failing stream reaches the caller for output still held in the
+    // writer: the destructor closes too, but must swallow a failure.
     void close();
 
     // For value and name writers that put characters or raw bytes themselves.

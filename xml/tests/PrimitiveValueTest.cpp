@@ -10,6 +10,7 @@
 #include "util/Exceptions.h"
 #include "xml/inc/QV_XMLPrimitiveDatatypes.h"
 #include "xml/tests/ValueTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 
 using namespace valuetest;
 
@@ -96,11 +97,15 @@ TEST(PrimitiveValueTest, BooleanAcceptsOnlyExactWords)
     EXPECT_EQ(Hex(BinOf(b)), "21 01");
     b = u"false";
     EXPECT_FALSE(b.GetValue());
+    xmltest::systemTracer().clear();
+    xmltest::systemTracer().flags = QVS::TRACE_CHECK;
     for (const char16_t* bad : {u"True", u" true", u"1", u"", u"falsefalsefalsefalsefalsefalse!!"}) {
         b.SetValue(true);
         EXPECT_TRUE(ThrowsZero([&] { b = bad; }));
         EXPECT_TRUE(b.GetValue());
     }
+    xmltest::systemTracer().flags = 0;
+    EXPECT_EQ("QV_XMLPrimitiveDatatypes:389", xmltest::tracedFrom("XMLPD_Boolean::Parse() incorrect value: 1"));
     XMLPD_Boolean fromText;
     ReadBin(fromText, std::string("\x33\x05\x04true", 7));
     EXPECT_TRUE(fromText.GetValue());
@@ -144,13 +149,18 @@ TEST(PrimitiveValueTest, RealListTextAndBinary)
     EXPECT_EQ(fromString.GetValue(), (std::vector<double>{7, 1, 2}));
 
     XMLPD_RealList wrongType;
+    xmltest::systemTracer().clear();
+    xmltest::systemTracer().flags = QVS::TRACE_CHECK;
     try {
         ReadBin(wrongType, std::string("\x23\x01", 2));
-        FAIL() << "an integer is not a real list";
+        ADD_FAILURE() << "an integer is not a real list";
     } catch (const QVS::Exception& e) {
         EXPECT_EQ(e.getMessage(), u"TypeCheckError XMLPD_RealList::operator =(QV_QuorinParser& parser)");
         EXPECT_EQ(e.getCode(), 0);
     }
+    xmltest::systemTracer().flags = 0;
+    EXPECT_EQ("QV_XMLPrimitiveDatatypes:1306",
+              xmltest::tracedFrom("XMLPD_RealList::operator =(QV_QuorinParser& parser); TypeCheck"));
 }
 
 TEST(PrimitiveValueTest, MatrixRectAndPairText)

@@ -122,7 +122,7 @@ TEST(QualifiedNameTest, DocumentTableLookups)
 {
     xmltest::CapturingTracer& tracer = xmltest::systemTracer();
     tracer.flags = 0x02;
-    tracer.texts.clear();
+    tracer.clear();
     QV_XMLDocNameSpaceMgr doc;
     const QV_XMLNameSpace* inherited = doc.addDefaultNameSpace(Uri(u"urn-default-qn"));
     EXPECT_EQ(doc.addDefaultNameSpace(Uri(u"URN-DEFAULT-QN")), inherited);
@@ -133,7 +133,7 @@ TEST(QualifiedNameTest, DocumentTableLookups)
     QV_XMLQName unbound = doc.getNameFromText(u"nope:Item", 9, inherited);
     EXPECT_EQ(unbound.nameSpace, nullptr);
     EXPECT_EQ(AtomText(unbound.localName), "Item");
-    EXPECT_TRUE(xmltest::traced("QV_XMLDocNameSpaceMgr::getName() UNKNOWN NAME"));
+    EXPECT_EQ("QV_XMLNameSpaceMgr:281", xmltest::tracedFrom("QV_XMLDocNameSpaceMgr::getName() UNKNOWN NAME"));
     tracer.flags = 0;
 }
 

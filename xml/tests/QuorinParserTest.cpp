@@ -82,12 +82,13 @@ TEST(QuorinParser, MalformedRecordsGiveNull)
     systemTracer().flags = QVS::TRACE_STRUCTURE;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        systemTracer().texts.clear();
+        systemTracer().clear();
         EXPECT_FALSE(Parse(kPlainHeader + c.body));
         if (!c.body.empty()) {
-            EXPECT_TRUE(traced("QV_QuorinParser::ParseQuorin: Incorrect xmlTag"));
+            EXPECT_EQ("QV_XMLBasedObjectParser:595", tracedFrom("QV_QuorinParser::ParseQuorin: Incorrect xmlTag"));
         }
-        EXPECT_TRUE(traced("XMLParseFromInputStream (BIN) Null Object Expected: XMLBasedObject"));
+        EXPECT_EQ("QV_XMLBasedObjectParser:667",
+                  tracedFrom("XMLParseFromInputStream (BIN) Null Object Expected: XMLBasedObject"));
     }
     systemTracer().flags = 0;
 }
@@ -147,7 +148,11 @@ TEST(QuorinParser, GetXMLStringSkipsATypeWithoutText)
     QV_XMLDocNameSpaceMgr table;
     QV_QuorinParser parser(stream, table);
     std::u16string out = u"kept";
+    systemTracer().clear();
+    systemTracer().flags = QVS::TRACE_CHECK;
     EXPECT_FALSE(parser.GetXMLString(out));
+    systemTracer().flags = 0;
+    EXPECT_EQ("QV_XMLBasedObjectParser:515", tracedFrom("QV_QuorinParser::GetXMLString unimplemented conversion"));
     EXPECT_EQ(out, u"kept");
     EXPECT_TRUE(parser.GetXMLString(out));
     EXPECT_EQ(out, u"next");

@@ -44,7 +44,7 @@ TEST(XMLParse, DefaultAndPrefixedNamespaces)
 TEST(XMLParse, UndeclaredPrefixGivesNoNamespaceAndParsingGoesOn)
 {
     systemTracer().flags = QVS::TRACE_CHECK;
-    systemTracer().texts.clear();
+    systemTracer().clear();
     auto root = Parse("<r><zz:c/></r>");
     systemTracer().flags = 0;
     ASSERT_TRUE(root);
@@ -61,7 +61,7 @@ TEST(XMLParse, RejectedTextGivesNull)
                              "<a xmlns:xml='http://example.com/q'/>", "<a xmlns:xmlns='http://example.com/q'/>",
                              "VESKQUORIN" /* exactly the plain magic: not binary */}) {
         SCOPED_TRACE(text);
-        systemTracer().texts.clear();
+        systemTracer().clear();
         EXPECT_FALSE(Parse(text));
         EXPECT_TRUE(traced("XMLParseFromInputStream (XML) Null Object Expected: XMLBasedObject"));
     }
@@ -144,27 +144,33 @@ TEST(XMLParse, HeaderSelectsTheForm)
     std::string minor = plain;
     minor[11] = 7;
     EXPECT_TRUE(Parse(minor));
+    systemTracer().flags = QVS::TRACE_STRUCTURE;
     for (std::string bad : {plain, zip}) {
         bad[bad[10] == 'Z' ? 13 : 10] = 3;
+        systemTracer().clear();
         try {
             Parse(bad);
             ADD_FAILURE() << "no exception";
         } catch (const QVS::Exception& e) {
             EXPECT_EQ(e.getMessage(), u"QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion");
         }
+        EXPECT_EQ("QV_XMLBasedObjectParser:611",
+                  tracedFrom("QV_QuorinParser::QV_QuorinParser: Incorrect MajorVersion"));
     }
+    systemTracer().flags = 0;
 }
 
 TEST(XMLParse, ClassMismatchGivesNull)
 {
     systemTracer().flags = QVS::TRACE_STRUCTURE;
-    systemTracer().texts.clear();
+    systemTracer().clear();
     QV_XMLQName expected = Name("Wanted", NameSpace("cm", "http://example.com/cm"));
     std::string text = "<r/>";
     QV_XMLBasedObject* root = XMLParseFromBuffer(text.data(), static_cast<int>(text.size()), expected);
     systemTracer().flags = 0;
     EXPECT_EQ(root, nullptr);
-    EXPECT_TRUE(traced("XMLParseFromInputStream (XML) ClassName Mismatch Expected: cm:Wanted Found: r"));
+    EXPECT_EQ("QV_XMLBasedObjectParser:659",
+              tracedFrom("XMLParseFromInputStream (XML) ClassName Mismatch Expected: cm:Wanted Found: r"));
 }
 
 TEST(XMLParse, LargeOutputIsReturnedWhole)
@@ -208,18 +214,19 @@ TEST(XMLParse, DamagedTextFailsCleanly)
 TEST(XMLParse, UnknownElementsAndParserErrorsAreTraced)
 {
     systemTracer().flags = QVS::TRACE_UNKNOWN | QVS::TRACE_STRUCTURE;
-    systemTracer().texts.clear();
+    systemTracer().clear();
     auto text = Parse("<unk:r xmlns:unk='http://example.com/unk'/>");
     ASSERT_TRUE(text);
     auto binary = Parse(XMLWriteToString(*text, 1));
     ASSERT_TRUE(binary);
     EXPECT_FALSE(Parse("<a><b></a>"));
     systemTracer().flags = 0;
-    EXPECT_TRUE(traced("XML Parse Unknown Element unk:r"));
-    EXPECT_TRUE(traced("QUORIN Parse Unknown Element unk:r"));
+    EXPECT_EQ("QV_XMLBasedObjectParser:188", tracedFrom("XML Parse Unknown Element unk:r"));
+    EXPECT_EQ("QV_XMLBasedObjectParser:562", tracedFrom("QUORIN Parse Unknown Element unk:r"));
     bool fatal = false;
-    for (const std::string& t : systemTracer().texts)
-        fatal = fatal || t.rfind("XercesFatalError ", 0) == 0;
+    for (size_t i = 0; i < systemTracer().texts.size(); ++i)
+        if (systemTracer().texts[i].rfind("XercesFatalError ", 0) == 0)
+            fatal = systemTracer().sites[i] == "QV_XMLBasedObjectParser:253";
     EXPECT_TRUE(fatal);
 }
 

@@ -19,11 +19,22 @@
 
 namespace xmltest {
 
-// Records what the "system" tracer is offered, for the levels in `flags`.
+// Records what the "system" tracer is offered, for the levels in `flags`:
+// each text, and beside it the call site as "source:line".
 class CapturingTracer : public QVS::Tracer {
 public:
-    void log(int32_t, const std::string& text, int32_t, const char*) override { texts.push_back(text); }
+    void log(int32_t, const std::string& text, int32_t line, const char* file) override
+    {
+        texts.push_back(text);
+        sites.push_back(std::string(file) + ":" + std::to_string(line));
+    }
+    void clear()
+    {
+        texts.clear();
+        sites.clear();
+    }
     std::vector<std::string> texts;
+    std::vector<std::string> sites;
 };
 
 // The process's "system" tracer, registered once; tests set its flags and
@@ -46,6 +57,16 @@ inline bool traced(const std::string& text)
         if (t == text)
             return true;
     return false;
+}
+
+// The site the text was traced from ("source:line"), or "(not traced)".
+inline std::string tracedFrom(const std::string& text)
+{
+    const CapturingTracer& tracer = systemTracer();
+    for (size_t i = 0; i < tracer.texts.size(); ++i)
+        if (tracer.texts[i] == text)
+            return tracer.sites[i];
+    return "(not traced)";
 }
 
 inline std::u16string U(const std::string& ascii)

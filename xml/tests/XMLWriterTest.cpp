@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "XMLTestSupport.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psio/QVPS_UTF8OutputWriter.h"
+#include "psutil/QVPSException.h"
 #include "xml/inc/QV_XMLWriter.h"
 
 using namespace xmltest;
@@ -180,4 +182,75 @@ TEST(XMLWriter, APrefixIsDeclaredOncePerTag)
     ASSERT_TRUE(back) << text;
     EXPECT_EQ(back->xboGetChild(0)->getNameSpace(), tree->xboGetChild(0)->getNameSpace());
     EXPECT_EQ(back->xboGetChild(1)->getNameSpace(), tree->xboGetChild(1)->getNameSpace());
+}
+
+namespace {
+
+// Takes `room` bytes, then fails every write; fails Flush when asked to.
+// Counts its destruction, to show an owner let go of it.
+class FailingStream : public QVPS_OutputStream {
+public:
+    FailingStream(uint32_t room, bool flushFails, int* destroyed = nullptr)
+        : room(room), flushFails(flushFails), destroyed(destroyed)
+    {
+    }
+    ~FailingStream() override
+    {
+        if (destroyed != nullptr)
+            ++*destroyed;
+    }
+    void PutByte(uint8_t byte) override { Write(&byte, 1); }
+    uint32_t Write(const void*, uint32_t n) override
+    {
+        if (n > room - std::min(room, taken))
+            throw QVPSException(9, u"FailingStream", u"disk full");
+        taken += n;
+        return n;
+    }
+    void Flush() override
+    {
+        if (flushFails)
+            throw QVPSException(10, u"FailingStream", u"cannot sync");
+    }
+    uint32_t room;
+    uint32_t taken = 0;
+    bool flushFails;
+    int* destroyed;
+};
+
+int32_t FailureCode(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const QVPSException& e) {
+        return e.getCode();
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A small document fits in the writers' buffers: the failure must still
+// reach the caller, on every road, whether the stream fails a write or only
+// its flush.
+TEST(XMLWriter, EveryRoadReportsAFailingStream)
+{
+    auto root = Element(Name("r"));
+    SetAttr(*root, Name("a"), "value");
+    for (int flags : {0, int(QV_XMLWriteBinary), QV_XMLWriteBinary | QV_XMLWriteCompressed}) {
+        SCOPED_TRACE(flags);
+        FailingStream full(4, false);
+        EXPECT_EQ(9, FailureCode([&] { XMLWriteToOutputStream(full, *root, flags); }));
+        FailingStream unsynced(1 << 20, true);
+        EXPECT_EQ(10, FailureCode([&] { XMLWriteToOutputStream(unsynced, *root, flags); }));
+    }
+}
+
+TEST(XMLWriter, CloseLetsGoOfTheWriterWhenTheStreamFails)
+{
+    int destroyed = 0;
+    QV_XMLWriter writer(new QVPS_UTF8OutputWriter(new FailingStream(0, false, &destroyed), true), true, 0, false);
+    writer.writeAttributeValue("abc", 3);
+    EXPECT_EQ(9, FailureCode([&] { writer.close(); }));
+    EXPECT_EQ(1, destroyed);
 }
