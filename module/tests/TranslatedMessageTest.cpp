@@ -240,7 +240,10 @@ TEST(Substitute, UnitsMetric) {
         {1000, "mils;mm", u"25.4 mm"},
         {1.23456, "mm#3", u"1.235 mm"},
         {1.26, "mm#x", u"1.3 mm"},         // unparsable precision: the row's digits
-        {0.1, "mm#99", u"0.1 mm"},         // clamped precision, trailing zeros removed
+        // printf's digits, trailing zeros removed; past the 1074th all are zeros.
+        {0.1, "mm#99", u"0.1000000000000000055511151231257827021181583404541015625 mm"},
+        {0.1, "mm#2147483647", u"0.1000000000000000055511151231257827021181583404541015625 mm"},
+        {0.123456789, "mm#-7", u"0.123457 mm"},  // negative: as if none were given, six digits
         {72, "none", u"72"},
         {72, "pt;none;mm", u"72"},         // "none" is a target and gets no name
         {72, "pt;furlong;mm", u"25.4 mm"}, // unknown item ends the walk: default unit

@@ -57,6 +57,8 @@ CASES = [
     ("%^v:m^%", [("v", real(1))], "1 m"),
     ("%^v:pt;in^%", [("v", signed(144))], "50.8 mm"),
     ("%^v:mm#3^%", [("v", real(1.23456))], "1.235 mm"),
+    ("%^v:pt;mm#20^%", [("v", real(1))], "0.3527777777777777457 mm"),  # printf's 20 digits
+    ("%^v:pt;mm#-1^%", [("v", signed(1))], "0.352778 mm"),  # negative: none given, printf's 6
     ("%^v:none^%", [("v", real(72))], "72"),
     ("%^v:parsec^%", [("v", real(1.5))], "1.5"),
     ("[%^m^%]", [("m", message(0, "%^k^%!", [("k", signed(5))]))], "[5!]"),
