@@ -1,7 +1,9 @@
 """Scaling of message rendering: for each entry point and input shape, the time
 at 1x, 4x and 16x input size and the ratio time(16x)/time(1x). Linear work
 gives about 16, quadratic about 256. It measures and prints; a loaded machine
-makes the ratios noisy, so nothing here fails.
+makes the ratios noisy, so nothing here fails. Shapes that only copy text run
+from cache at 1x and from memory at 16x, which alone puts them at 20-40 (a
+plain copy of the same bytes in Python scales alike).
 
 Run with the module importable, e.g.
     PYTHONPATH=build/tests/module python3 tests/bench/scaling_messages.py
@@ -20,11 +22,11 @@ _spec.loader.exec_module(sb)
 
 
 def plain_text(n):
-    return Quorin2.TrMsgSubstitute, sb.plain(0, "abcdefgh" * n)
+    return Quorin2.TrMsgSubstitute, sb.plain(0, "abcdefgh" * (2 * n))
 
 
 def translated_string(n):
-    return Quorin2.TrStrSubstitute, sb.translated_string(0, "abc %^x^% " * n)
+    return Quorin2.TrStrSubstitute, sb.translated_string(0, "abc %^x^% " * (2 * n))
 
 
 def unmatched_placeholders(n):
@@ -59,7 +61,7 @@ def nested_placeholders(n):
     # A chain of messages, each holding the next as its parameter, with a
     # long text at the bottom: the leaf text must not be copied per level.
     depth = n // 200
-    data = sb.message(0, "leaf " + "y" * (n * 4))
+    data = sb.message(0, "leaf " + "y" * (32 * n))
     for _ in range(depth):
         data = sb.message(0, "[%^p^%]", [("p", data)])
     return Quorin2.TrMsgSubstitute, data
@@ -70,12 +72,12 @@ def nested_sub_messages(n):
     depth = n // 200
     data = sb.plain(0, "z" * 100)
     for _ in range(depth):
-        data = sb.message(0, "level text " * 20, [], [data])
+        data = sb.message(0, "level text " * 200, [], [data])
     return Quorin2.TrMsgSubstitute, data
 
 
 def many_sub_messages(n):
-    return Quorin2.TrMsgSubstitute, sb.message(0, "head", [], [sb.plain(0, "sub ")] * (n // 4))
+    return Quorin2.TrMsgSubstitute, sb.message(0, "head", [], [sb.plain(0, "sub ")] * n)
 
 
 def plural_forms(n):
@@ -118,7 +120,7 @@ def main():
         times = []
         for factor in (1, 4, 16):
             function, data = build(BASE * factor)
-            times.append(best_time(function, data, 5 if factor < 16 else 3))
+            times.append(best_time(function, data, 5))
         ratio = times[2] / times[0] if times[0] > 0 else float("inf")
         print("%-44s %10.2f %10.2f %10.2f %8.1f" % (name, *(t * 1000 for t in times), ratio))
     sys.stdout.flush()
