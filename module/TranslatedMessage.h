@@ -51,13 +51,15 @@ public:
             TranslatedMessage* messageValue;  // owned
         };
 
+        // out = the value converted as the unit spec says; false when the
+        // spec names no known source unit.
+        static bool convertUnits(double value, const std::string& spec, std::u16string& out,
+                                 Translator* translator);
+
     private:
         friend class TranslatedMessage;
         void fromDataAt(QVPSBinDataReader& reader, int depth);
         void copyValue(const Param& other);
-        // False when the spec names no known source unit.
-        static bool convertUnits(double value, const std::string& spec, std::u16string& out,
-                                 Translator* translator);
     };
 
     TranslatedMessage();
@@ -77,10 +79,16 @@ public:
     bool substituteParam(const std::string& placeholder, std::u16string& out, Translator* translator,
                          SubstitutionObserver* observer) const;
 
+    // Reading, rendering, copying and destroying recurse once per level.
     static constexpr int maxNesting = 1000;
-    // Bound on the text one rendering may produce across all its levels, so
-    // that a short message repeating nested placeholders cannot explode.
-    static constexpr size_t maxRenderedUnits = size_t(1) << 24;
+    // One rendering may write and consume at most
+    // max(renderFloor, renderFactor x the units the message holds) units, so
+    // that placeholders repeating a parameter or a nested message cannot blow
+    // a short input up; past that it fails with "Output too large". The
+    // factor leaves room for numbers, the one thing that legitimately grows:
+    // a real and its placeholder hold 16 units and print at most ~315.
+    static constexpr size_t renderFloor = size_t(1) << 24;
+    static constexpr size_t renderFactor = 64;
 
     bool plural = false;
     int32_t id = 0;

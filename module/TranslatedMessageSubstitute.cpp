@@ -1,5 +1,9 @@
 #include <algorithm>
-#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "module/TranslatedMessage.h"
 #include "module/Translator.h"
@@ -9,189 +13,222 @@
 
 namespace {
 
-enum System : int32_t { Metric = 0, Imperial = 1, AnySystem = 2 };
-enum Dimension : int32_t { NoDimension = 0, Length = 1 };
+using Param = TranslatedMessage::Param;
+constexpr size_t npos = std::u16string_view::npos;
 
-struct UnitRow {
-    const char* key;
-    int32_t textId;
-    const char16_t* displayName;
-    int32_t system;
-    int32_t dimension;
-    bool isDefault;
-    int32_t digits;
-    double factor;  // typographic points (1/72 inch) per unit
-};
+// What a message holds, counted about as it is stored: texts and names by
+// their length, numbers by their width, one more for each item.
+size_t heldUnits(const TranslatedMessage& message);
 
-const UnitRow unitTable[] = {
-    {"none", 0, u"none", AnySystem, NoDimension, true, 0, 1.0},
-    {"pt", 0x4500, u"points", AnySystem, Length, true, 1, 1.0},
-    {"mm", 0x44fe, u"mm", Metric, Length, true, 1, 72.0 / 25.4},
-    {"cm", 0x44ff, u"cm", Metric, Length, false, 1, 720.0 / 25.4},
-    {"m", 0x44fc, u"m", Metric, Length, false, 1, 72000.0 / 25.4},
-    {"micron", 0x8c51, u"micron", Metric, Length, false, 0, 72.0 / 25400.0},
-    {"in", 0x44fd, u"\"", Imperial, Length, true, 2, 72.0},
-    {"ft", 0x44fa, u"feet", Imperial, Length, false, 1, 864.0},
-    {"mils", 0x44fb, u"mils", Imperial, Length, false, 0, 0.072},
-};
-constexpr int32_t unitCount = int32_t(sizeof(unitTable) / sizeof(unitTable[0]));
+size_t heldUnits(const Param& param) {
+    switch (param.type) {
+    case Param::String: return 1 + param.stringValue->text.size();
+    case Param::Message: return heldUnits(*param.messageValue);
+    case Param::Real: return 8;
+    default: return 4;
+    }
+}
 
-// Decimals a double holds faithfully; more would only show binary noise.
-constexpr int32_t maxPrecision = std::numeric_limits<double>::digits10;
+size_t heldUnits(const TranslatedMessage& message) {
+    size_t units = 1 + message.text.size();
+    for (const auto& entry : message.parameters) units += 1 + entry.first.size() + heldUnits(entry.second);
+    if (message.subMessages != nullptr)
+        for (const TranslatedMessage& sub : *message.subMessages) units += heldUnits(sub);
+    return units;
+}
 
-// One budget per top-level rendering, shared by all nested levels on this
-// thread: every unit placed into an output counts once per level it passes.
-thread_local size_t* renderBudget = nullptr;
+std::string narrowLowBytes(std::u16string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char16_t unit : text) result.push_back(static_cast<char>(unit & 0xFF));
+    return result;
+}
 
-class RenderScope {
+// Parameters by name, the first of equal names first; a sorted list keeps
+// every lookup logarithmic whatever names the data brings.
+class ParamIndex {
 public:
-    RenderScope() : outer(renderBudget == nullptr) {
-        if (outer) {
-            budget = TranslatedMessage::maxRenderedUnits;
-            renderBudget = &budget;
-        }
+    explicit ParamIndex(const TranslatedMessage& message) {
+        entries.reserve(message.parameters.size());
+        for (const auto& entry : message.parameters) entries.emplace_back(entry.first, &entry.second);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.first < b.first; });
     }
-    ~RenderScope() {
-        if (outer) renderBudget = nullptr;
-    }
-    RenderScope(const RenderScope&) = delete;
-    RenderScope& operator=(const RenderScope&) = delete;
-
-    static void charge(size_t units) {
-        if (renderBudget == nullptr) return;
-        if (units > *renderBudget) throw QVS::Exception(u"TranslatedMessage::substitute Output too large");
-        *renderBudget -= units;
+    const Param* find(std::string_view name) const {
+        const auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                            [](const Entry& entry, std::string_view key) { return entry.first < key; });
+        return found != entries.end() && found->first == name ? found->second : nullptr;
     }
 
 private:
-    bool outer;
-    size_t budget = 0;
+    using Entry = std::pair<std::string_view, const Param*>;
+    std::vector<Entry> entries;
 };
 
-QVS::Locale& localeOf(Translator* translator) {
-    if (translator != nullptr) {
-        if (QVS::Locale* locale = translator->locale()) return *locale;
+// One rendering, from a message, placeholder or parameter the caller hands
+// in down to every nested level. Everything is appended to one output, so no
+// text is shifted per placeholder or copied per level, and the work (units
+// written, placeholders consumed, texts scanned, messages entered) is counted
+// against a budget relative to what the rendered data holds.
+class Rendering {
+public:
+    Rendering(size_t held, Translator* translator, SubstitutionObserver* observer)
+        : remaining(std::max(TranslatedMessage::renderFloor, TranslatedMessage::renderFactor * held)),
+          translator(translator),
+          observer(observer) {}
+
+    void message(const TranslatedMessage& message, std::u16string& out);
+    bool placeholder(const TranslatedMessage& message, const std::string& placeholder, std::u16string& out);
+    void param(const Param& param, const std::string& spec, std::u16string& out);
+
+private:
+    void charge(size_t units) {
+        if (units > remaining) throw QVS::Exception(u"TranslatedMessage::substitute Output too large");
+        remaining -= units;
     }
-    return QVS::Locale::getDefault();
+    void append(std::u16string& out, std::u16string_view text) {
+        charge(text.size());
+        out.append(text);
+    }
+    // A translator's text is input the budget could not see in advance; it
+    // counts once for each message or string it stands for.
+    void credit(const void* owner, size_t units) {
+        if (credited.insert(owner).second) remaining += TranslatedMessage::renderFactor * units;
+    }
+    void placeholders(const TranslatedMessage& message, std::u16string_view text, std::u16string& out);
+    const Param* find(const TranslatedMessage& message, std::string_view name);
+
+    size_t remaining;
+    Translator* translator;
+    SubstitutionObserver* observer;
+    std::unordered_map<const TranslatedMessage*, ParamIndex> indexes;
+    std::unordered_set<const void*> credited;
+};
+
+void Rendering::message(const TranslatedMessage& message, std::u16string& out) {
+    charge(1);
+    std::u16string translated;
+    std::u16string_view text = message.text;
+    if (message.id != 0 && translator != nullptr) {
+        translator->translate(message.id, message.text, translated);
+        credit(&message, translated.size());
+        text = translated;
+    }
+    if (text.empty() && message.subMessages == nullptr) return;
+
+    if (message.plural) {
+        const size_t bar = text.find(u'|');
+        if (bar == npos) throw QVS::Exception(u"TranslatedMessage::substitute Error in Plural");
+        charge(bar + 1);  // scanned, whichever form is taken
+        bool singular = false;
+        if (!message.parameters.empty()) {
+            const Param& first = message.parameters.front().second;
+            singular = (first.type == Param::Signed && first.signedValue == 1) ||
+                       (first.type == Param::Unsigned && first.unsignedValue == 1);
+        }
+        text = singular ? text.substr(0, bar) : text.substr(bar + 1);
+    }
+
+    if (!message.parameters.empty() && (text.find(u"%^") != npos || text.find(u"%!") != npos))
+        placeholders(message, text, out);
+    else
+        append(out, text);
+
+    if (message.subMessages != nullptr)
+        for (const TranslatedMessage& sub : *message.subMessages) this->message(sub, out);
 }
 
-int32_t measurementSystemOf(Translator* translator) {
-    if (translator != nullptr) return translator->measurementSystem();
-    return QVS::Locale::getDefault().usesUSMeasurement() ? Imperial : Metric;
+// Placeholders are found in the message's own text only: a rendered
+// parameter is never scanned again, and a dropped one leaves no trace.
+void Rendering::placeholders(const TranslatedMessage& message, std::u16string_view text, std::u16string& out) {
+    size_t written = 0;  // the text before this is in out
+    size_t pos = 0;
+    while ((pos = text.find(u'%', pos)) != npos) {
+        size_t close = npos;
+        if (pos + 1 < text.size() && text[pos + 1] == u'^') {
+            close = text.find(u'%', pos + 2);
+            if (close != npos && text[close - 1] != u'^') close = npos;
+        }
+        if (close == npos) {
+            ++pos;
+            continue;
+        }
+        append(out, text.substr(written, pos - written));
+        charge(close + 1 - pos);
+        // "%^name^%"; in "%^%" the two carets are one and the name is empty.
+        const size_t nameStart = pos + 2;
+        const size_t nameLength = close - 1 > nameStart ? close - 1 - nameStart : 0;
+        placeholder(message, narrowLowBytes(text.substr(nameStart, nameLength)), out);
+        pos = written = close + 1;
+    }
+    append(out, text.substr(written));
 }
 
-std::string narrowLowBytes(const std::u16string& text, size_t from, size_t count) {
-    std::string result;
-    result.reserve(count);
-    for (size_t i = from; i < from + count; ++i) result.push_back(static_cast<char>(text[i] & 0xFF));
-    return result;
+bool Rendering::placeholder(const TranslatedMessage& message, const std::string& placeholder, std::u16string& out) {
+    const size_t colon = placeholder.find(':');
+    const std::string name = placeholder.substr(0, colon);
+    const Param* found = find(message, name);
+    if (found == nullptr) return false;
+    const size_t start = out.size();
+    param(*found, colon == std::string::npos ? std::string() : placeholder.substr(colon + 1), out);
+    if (observer != nullptr) observer->parameterSubstituted(name, out.substr(start), translator);
+    return true;
+}
+
+// Short lists are searched in order; longer ones through an index built once
+// per message and rendering, however often the message is rendered.
+const Param* Rendering::find(const TranslatedMessage& message, std::string_view name) {
+    if (message.parameters.size() <= 8) {
+        for (const auto& entry : message.parameters)
+            if (entry.first == name) return &entry.second;
+        return nullptr;
+    }
+    auto found = indexes.find(&message);
+    if (found == indexes.end()) found = indexes.emplace(&message, ParamIndex(message)).first;
+    return found->second.find(name);
+}
+
+void Rendering::param(const Param& param, const std::string& spec, std::u16string& out) {
+    std::u16string text;
+    switch (param.type) {
+    case Param::Signed:
+        if (spec.empty() || !Param::convertUnits(double(param.signedValue), spec, text, translator))
+            text = QVS::toWide(localeOf(translator).formatSigned(param.signedValue));
+        break;
+    case Param::Unsigned:
+        if (spec.empty() || !Param::convertUnits(double(param.unsignedValue), spec, text, translator))
+            text = QVS::toWide(localeOf(translator).formatUnsigned(param.unsignedValue));
+        break;
+    case Param::Real:
+        // Deliberately the default locale, not the translator's.
+        if (spec.empty() || !Param::convertUnits(param.realValue, spec, text, translator))
+            text = QVS::toWide(QVS::Locale::getDefault().formatDouble(param.realValue, 2, 0));
+        break;
+    case Param::String: {
+        const TranslatedString& string = *param.stringValue;
+        if (string.id == 0 || translator == nullptr) return append(out, string.text);
+        string.translate(text, translator);
+        credit(&string, text.size());
+        break;
+    }
+    case Param::Message:
+        return message(*param.messageValue, out);
+    default:
+        throw QVS::Exception(u"TranslatedMessage::Param::translate not implemented");
+    }
+    append(out, text);
 }
 
 }  // namespace
 
-// ---- TranslatedString and Param rendering ------------------------------------
-
-int32_t TranslatedMessage::Param::findUnit(const std::string& key) {
-    for (int32_t row = 0; row < unitCount; ++row)
-        if (key == unitTable[row].key) return row;
-    return -1;
-}
-
-std::u16string& TranslatedMessage::Param::unitName(int32_t row, std::u16string& out, Translator* translator) {
-    const UnitRow& unit = unitTable[row];
-    if (translator != nullptr)
-        translator->translate(unit.textId, unit.displayName, out);
-    else
-        out = unit.displayName;
-    return out;
-}
-
 std::u16string& TranslatedMessage::Param::translate(const std::string& spec, std::u16string& out,
                                                     Translator* translator, SubstitutionObserver* observer) const {
-    switch (type) {
-    case Signed:
-        if (!spec.empty() && convertUnits(double(signedValue), spec, out, translator)) return out;
-        out = QVS::toWide(localeOf(translator).formatSigned(signedValue));
-        return out;
-    case Unsigned:
-        if (!spec.empty() && convertUnits(double(unsignedValue), spec, out, translator)) return out;
-        out = QVS::toWide(localeOf(translator).formatUnsigned(unsignedValue));
-        return out;
-    case Real:
-        if (!spec.empty() && convertUnits(realValue, spec, out, translator)) return out;
-        // Deliberately the default locale, not the translator's.
-        out = QVS::toWide(QVS::Locale::getDefault().formatDouble(realValue, 2, 0));
-        return out;
-    case String:
-        return stringValue->translate(out, translator);
-    case Message:
-        return messageValue->substitute(out, translator, observer);
-    default:
-        throw QVS::Exception(u"TranslatedMessage::Param::translate not implemented");
-    }
+    Rendering rendering(heldUnits(*this), translator, observer);
+    std::u16string result;
+    rendering.param(*this, spec, result);
+    out.swap(result);
+    return out;
 }
-
-// A spec is "[_]item;item;..." with item "key[#precision]"; the first item's
-// unit is the one the value is in, the first item of the current system (or
-// "none") is the one it is shown in.
-bool TranslatedMessage::Param::convertUnits(double value, const std::string& spec, std::u16string& out,
-                                            Translator* translator) {
-    const bool appendName = spec[0] != '_';
-    const std::string items = appendName ? spec : spec.substr(1);
-    QVS::Locale& locale = localeOf(translator);
-    const int32_t system = measurementSystemOf(translator);
-
-    int32_t source = -1;
-    int32_t target = -1;
-    int32_t precision = 0;
-    size_t start = 0;
-    for (bool first = true;; first = false) {
-        const size_t end = std::min(items.find(';', start), items.size());
-        const std::string item = items.substr(start, end - start);
-        const size_t hash = item.find('#');
-        const int32_t row = findUnit(item.substr(0, hash));
-        if (first) {
-            if (row < 0) return false;
-            source = row;
-        }
-        if (row < 0) break;  // an unknown unit ends the walk
-        if (row == 0 || unitTable[row].system == system) {
-            target = row;
-            precision = unitTable[row].digits;
-            int32_t given = 0;
-            if (hash != std::string::npos && locale.parseInt(item.substr(hash + 1), given))
-                precision = std::max(0, std::min(given, maxPrecision));
-            break;
-        }
-        if (end >= items.size()) break;
-        start = end + 1;
-    }
-    if (target < 0) {
-        for (int32_t row = 0; row < unitCount; ++row) {
-            const UnitRow& unit = unitTable[row];
-            if (unit.isDefault && unit.system == system && unit.dimension == unitTable[source].dimension) {
-                target = row;
-                precision = unit.digits;
-                break;
-            }
-        }
-        if (target < 0) {  // no unit of that dimension in this system: keep the source
-            target = source;
-            precision = unitTable[source].digits;
-        }
-    }
-    const double result = value * unitTable[source].factor / unitTable[target].factor;
-    out = QVS::toWide(locale.formatDouble(result, precision, 0));
-    if (appendName && target != 0) {
-        std::u16string name;
-        unitName(target, name, translator);
-        out += u' ';
-        out += name;
-    }
-    return true;
-}
-
-// ---- Message rendering -------------------------------------------------------
 
 std::u16string& TranslatedMessage::substitute(std::u16string& out, Translator* translator) const {
     return substitute(out, translator, nullptr);
@@ -199,73 +236,18 @@ std::u16string& TranslatedMessage::substitute(std::u16string& out, Translator* t
 
 std::u16string& TranslatedMessage::substitute(std::u16string& out, Translator* translator,
                                               SubstitutionObserver* observer) const {
-    RenderScope scope;
-    if (id != 0 && translator != nullptr)
-        translator->translate(id, text, out);
-    else
-        out = text;
-    RenderScope::charge(out.size());
-    if (out.empty() && subMessages == nullptr) return out;
-
-    if (plural) {
-        const size_t bar = out.find(u'|');
-        if (bar == std::u16string::npos) throw QVS::Exception(u"TranslatedMessage::substitute Error in Plural");
-        bool singular = false;
-        if (!parameters.empty()) {
-            const Param& first = parameters.front().second;
-            singular = (first.type == Param::Signed && first.signedValue == 1) ||
-                       (first.type == Param::Unsigned && first.unsignedValue == 1);
-        }
-        out = singular ? out.substr(0, bar) : out.substr(bar + 1);
-    }
-
-    if (!parameters.empty() && (out.find(u"%^") != std::u16string::npos || out.find(u"%!") != std::u16string::npos)) {
-        size_t pos = 0;
-        while ((pos = out.find(u'%', pos)) != std::u16string::npos) {
-            size_t close = std::u16string::npos;
-            if (pos + 1 < out.size() && out[pos + 1] == u'^') {
-                close = out.find(u'%', pos + 2);
-                if (close != std::u16string::npos && out[close - 1] != u'^') close = std::u16string::npos;
-            }
-            if (close == std::u16string::npos) {
-                ++pos;
-                continue;
-            }
-            // "%^name^%"; in "%^%" the two carets are one and the name is empty.
-            const size_t nameStart = pos + 2;
-            const size_t nameLength = close - 1 > nameStart ? close - 1 - nameStart : 0;
-            const std::string placeholder = narrowLowBytes(out, nameStart, nameLength);
-            out.erase(pos, close + 1 - pos);
-            std::u16string rendered;
-            if (substituteParam(placeholder, rendered, translator, observer)) {
-                RenderScope::charge(rendered.size());
-                out.insert(pos, rendered);
-                pos += rendered.size();
-            }
-        }
-    }
-
-    if (subMessages != nullptr) {
-        std::u16string rendered;
-        for (const TranslatedMessage& sub : *subMessages) {
-            sub.substitute(rendered, translator, observer);
-            RenderScope::charge(rendered.size());
-            out += rendered;
-        }
-    }
+    Rendering rendering(heldUnits(*this), translator, observer);
+    std::u16string result;
+    rendering.message(*this, result);
+    out.swap(result);
     return out;
 }
 
 bool TranslatedMessage::substituteParam(const std::string& placeholder, std::u16string& out, Translator* translator,
                                         SubstitutionObserver* observer) const {
-    const size_t colon = placeholder.find(':');
-    const std::string name = placeholder.substr(0, colon);
-    const std::string spec = colon == std::string::npos ? std::string() : placeholder.substr(colon + 1);
-    for (const auto& entry : parameters) {
-        if (entry.first != name) continue;
-        entry.second.translate(spec, out, translator, observer);
-        if (observer != nullptr) observer->parameterSubstituted(name, out, translator);
-        return true;
-    }
-    return false;
+    Rendering rendering(heldUnits(*this), translator, observer);
+    std::u16string result;
+    if (!rendering.placeholder(*this, placeholder, result)) return false;
+    out.swap(result);
+    return true;
 }

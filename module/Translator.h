@@ -19,6 +19,11 @@ public:
     virtual void translate(int32_t id, const std::u16string& defaultText, std::u16string& out) = 0;
 };
 
+// The translator's locale and measurement system, or without one (or a
+// locale) the default locale's.
+QVS::Locale& localeOf(Translator* translator);
+int32_t measurementSystemOf(Translator* translator);
+
 // Told of every parameter a message has rendered.
 class SubstitutionObserver {
 public:

@@ -53,6 +53,7 @@ const char sampleSpecifiers[] = "YyjSMIHmBbAapdZzUWw";
 constexpr int kSampleCount = 21;
 
 constexpr int kMaxPrinted = 256;
+constexpr int32_t kExactFractionDigits = 1074;
 const char overflowText[] = "Buffer overflow in QVS::Locale. Call the Vesk R&D Velholm.";
 const char overflowCaption[] = "QVS::Locale buffer overflow";
 
@@ -388,11 +389,14 @@ std::string LocaleSnapshot::formatNumber(double value, int32_t precision, uint8_
                                          const std::string& sep, const std::string& groups) const {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    const std::string printed = numericText("%.*f", value, precision);
-    const uint32_t size = checkedSizeToInt(printed.size());
+    // A double is a multiple of 2^-1074, so every fraction digit past the
+    // 1074th is 0: those are counted, never printed, whatever the precision.
+    const int32_t printedPrecision = std::min(precision, kExactFractionDigits);
+    const std::string printed = numericText("%.*f", value, printedPrecision);
+    const uint64_t size = printed.size() + uint64_t(int64_t(precision) - printedPrecision);
     if (size > kMaxPrinted)
         traceOverflow(std::string(overflowText) + "\nPrecision = " + formatSigned(precision) +
-                      "\nSize = " + formatSigned(static_cast<int32_t>(size)));
+                      "\nSize = " + formatSigned(static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX))));
     size_t split = printed[0] == '-' ? 1 : 0;
     while (split < printed.size() && isDigit(printed[split])) ++split;
     std::string integer = printed.substr(0, split);

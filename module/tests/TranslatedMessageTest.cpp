@@ -240,7 +240,10 @@ TEST(Substitute, UnitsMetric) {
         {1000, "mils;mm", u"25.4 mm"},
         {1.23456, "mm#3", u"1.235 mm"},
         {1.26, "mm#x", u"1.3 mm"},         // unparsable precision: the row's digits
-        {0.1, "mm#99", u"0.1 mm"},         // clamped precision, trailing zeros removed
+        // printf's digits, trailing zeros removed; past the 1074th all are zeros.
+        {0.1, "mm#99", u"0.1000000000000000055511151231257827021181583404541015625 mm"},
+        {0.1, "mm#2147483647", u"0.1000000000000000055511151231257827021181583404541015625 mm"},
+        {0.123456789, "mm#-7", u"0.123457 mm"},  // negative: as if none were given, six digits
         {72, "none", u"72"},
         {72, "pt;none;mm", u"72"},         // "none" is a target and gets no name
         {72, "pt;furlong;mm", u"25.4 mm"}, // unknown item ends the walk: default unit
@@ -306,6 +309,66 @@ TEST(Substitute, RepeatedNestedPlaceholdersCannotExplode) {
     EXPECT_EQ(failureOf(bytes), "TranslatedMessage::substitute Output too large");
     // The budget is per rendering: a later call starts afresh.
     EXPECT_EQ(render(message(0, u"ok", std::string(), 0)), u"ok");
+}
+
+// Many placeholders repeating one string parameter: the output grows with
+// their product, what the message holds with their sum.
+std::string repeatedString(size_t placeholders, size_t length, const std::u16string& literal = u"") {
+    std::u16string text = literal;
+    for (size_t i = 0; i < placeholders; ++i) text += u"%^p^%";
+    return message(0, text, stringParam("p", 0, std::u16string(length, u's')), 1);
+}
+
+TEST(Substitute, OutputBoundIsAFloorOrAMultipleOfTheMessage) {
+    const size_t floor = TranslatedMessage::renderFloor;
+    // A small message may produce up to the floor.
+    EXPECT_EQ(render(repeatedString(1024, floor / 1024 * 99 / 100)).size(), floor / 1024 * 99 / 100 * 1024);
+    EXPECT_EQ(failureOf(repeatedString(1024, floor / 1024 * 101 / 100)),
+              "TranslatedMessage::substitute Output too large");
+    // A larger one up to renderFactor times what it holds (about literal +
+    // 5 x count + length), here beyond the floor; the work is about literal +
+    // count x (length + 5).
+    const std::u16string literal(300000, u'l');
+    const double count = 512, factor = double(TranslatedMessage::renderFactor);
+    ASSERT_GT(factor * literal.size(), floor * 1.1);
+    auto lengthFor = [&](double ratio) {
+        return size_t((factor * ratio - 1) * (literal.size() + 5 * count) / (count - factor * ratio));
+    };
+    EXPECT_EQ(render(repeatedString(512, lengthFor(0.99), literal)).size(), literal.size() + 512 * lengthFor(0.99));
+    EXPECT_EQ(failureOf(repeatedString(512, lengthFor(1.01), literal)), "TranslatedMessage::substitute Output too large");
+}
+
+TEST(Substitute, NestingDoesNotMultiplyTheWork) {
+    // Each level used to copy the text below it: depth x length.
+    const std::u16string leaf(TranslatedMessage::renderFloor / 2, u'x');
+    // As deep as the reader allows. Each level's own bytes come before the
+    // level below and its sub-message count after it.
+    const int depth = TranslatedMessage::maxNesting;
+    std::string chain;
+    for (int i = 0; i < depth; ++i) chain += raw({5}) + i32(0) + ustr(u"%^p^%") + u32(1) + astr("p");
+    chain += message(0, leaf, std::string(), 0);
+    for (int i = 0; i < depth; ++i) chain += u32(0);
+    EXPECT_EQ(render(chain), leaf);
+    const std::u16string text(1000, u'y');
+    std::string subs;
+    for (int i = 0; i < depth; ++i) subs += raw({5}) + i32(0) + ustr(text) + u32(0) + u32(1);
+    subs += plain(0, text);
+    EXPECT_EQ(render(subs), std::u16string(size_t(depth + 1) * 1000, u'y'));
+}
+
+TEST(Substitute, TranslatedTextsCountAsInput) {
+    FakeTranslator translator(0, nullptr);
+    const std::u16string longText(TranslatedMessage::renderFloor + 10, u't');
+    translator.texts[5] = longText;
+    EXPECT_EQ(render(plain(5, u"short"), &translator), longText);
+    // Counted once per string, however often it is repeated.
+    translator.texts[9] = std::u16string(20000, u'r');
+    std::u16string text;
+    for (int i = 0; i < 1000; ++i) text += u"%^s^%";
+    TranslatedMessage m;
+    m.fromBuffer(message(0, text, stringParam("s", 9, u"x"), 1));
+    std::u16string out;
+    EXPECT_THROW(m.substitute(out, &translator), QVS::Exception);
 }
 
 TEST(TranslatedStringTest, FromBufferAndTranslate) {

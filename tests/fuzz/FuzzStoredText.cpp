@@ -1,5 +1,6 @@
 // Stored messages and translated strings -> rendered text, the way the two
 // substitution functions read them: the same bytes go to both readers.
+#include <algorithm>
 #include <string>
 
 #include "module/TranslatedMessage.h"
@@ -44,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (...) {
         return 0;
     }
-    if (first.size() > TranslatedMessage::maxRenderedUnits)
+    // The rendering budget is relative to what the message holds, which is
+    // less than twice its stored bytes.
+    const size_t bound = std::max(TranslatedMessage::renderFloor, 2 * TranslatedMessage::renderFactor * (size + 1));
+    if (first.size() > bound)
         fuzz::fail("rendered text beyond the bound");
     // Copies own their parameters and sub-messages: they render alike, also
     // after the original is gone.

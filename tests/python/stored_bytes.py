@@ -40,9 +40,11 @@ def utf16_units(text):
 
 def ustr(text):
     """Unicode string (type 0x13): each UTF-16 unit in modified UTF-8."""
-    units = utf16_units(text)
-    if not units:
+    if not text:
         return b"\x13"
+    if text.isascii() and "\x00" not in text:  # one byte per unit: no need to go unit by unit
+        return _ustr_payload(len(text), text.encode("ascii"))
+    units = utf16_units(text)
     out = bytearray()
     for u in units:
         if 0x01 <= u <= 0x7F:
@@ -51,10 +53,14 @@ def ustr(text):
             out += bytes([0xC0 | (u >> 6) & 0x1F, 0x80 | u & 0x3F])
         else:
             out += bytes([0xE0 | (u >> 12) & 0x0F, 0x80 | (u >> 6) & 0x3F, 0x80 | u & 0x3F])
-    b = len(out)
+    return _ustr_payload(len(units), bytes(out))
+
+
+def _ustr_payload(units, payload):
+    b = len(payload)
     w = 1 if b + 4 < 256 else 2 if b + 4 < 65536 else 4
     code = {1: 0x20, 2: 0x40, 4: 0x60}[w]
-    return bytes([0x13 | code]) + _little(b + w, w) + _little(len(units), w) + bytes(out)
+    return bytes([0x13 | code]) + _little(b + w, w) + _little(units, w) + payload
 
 
 def astr(text):

@@ -2,6 +2,7 @@
 import math
 
 import pytest
+from hypothesis import given, settings, strategies as st
 
 import Quorin2
 from stored_bytes import (f64, i32, message, plain, plural, real, signed, string, translated_string, u32,
@@ -57,6 +58,8 @@ CASES = [
     ("%^v:m^%", [("v", real(1))], "1 m"),
     ("%^v:pt;in^%", [("v", signed(144))], "50.8 mm"),
     ("%^v:mm#3^%", [("v", real(1.23456))], "1.235 mm"),
+    ("%^v:pt;mm#20^%", [("v", real(1))], "0.3527777777777777457 mm"),  # printf's 20 digits
+    ("%^v:pt;mm#-1^%", [("v", signed(1))], "0.352778 mm"),  # negative: none given, printf's 6
     ("%^v:none^%", [("v", real(72))], "72"),
     ("%^v:parsec^%", [("v", real(1.5))], "1.5"),
     ("[%^m^%]", [("m", message(0, "%^k^%!", [("k", signed(5))]))], "[5!]"),
@@ -110,3 +113,48 @@ def test_hostile_nesting_and_expansion_fail_cleanly():
         bomb = message(0, "%^p^%%^p^%", [("p", bomb)])
     with pytest.raises(RuntimeError, match="Output too large"):
         Quorin2.TrMsgSubstitute(bomb)
+    # One parameter repeated by every placeholder: 2^32 units from 400 kB.
+    square = message(0, "%^p^%" * 2**16, [("p", string(0, "s" * 2**16))])
+    with pytest.raises(RuntimeError, match="Output too large"):
+        Quorin2.TrMsgSubstitute(square)
+
+
+def test_outputs_no_larger_than_their_input_are_never_refused():
+    text = "abcdefgh" * 2**21 + "!"  # 2^24 + 1 units
+    assert Quorin2.TrMsgSubstitute(plain(0, text)) == text
+    half = "h" * 2**23
+    assert Quorin2.TrMsgSubstitute(message(0, half, [], [plain(0, half + "s")])) == half + half + "s"
+
+
+def reference_placeholders(text, params):
+    """The placeholder rules applied literally: remove each placeholder, insert
+    the first parameter of its name and go on scanning behind the insertion."""
+    if not params or ("%^" not in text and "%!" not in text):
+        return text
+    out, pos = text, 0
+    while (pos := out.find("%", pos)) >= 0:
+        close = -1
+        if out[pos + 1:pos + 2] == "^":
+            close = out.find("%", pos + 2)
+            if close >= 0 and out[close - 1] != "^":
+                close = -1
+        if close < 0:
+            pos += 1
+            continue
+        name = out[pos + 2:close - 1].split(":", 1)[0]
+        out = out[:pos] + out[close + 1:]
+        rendered = next((value for key, value in params if key == name), None)
+        if rendered is not None:
+            out = out[:pos] + rendered + out[pos:]
+            pos += len(rendered)
+    return out
+
+
+@settings(max_examples=500, deadline=None)
+@given(st.text(st.sampled_from("%^!:ab"), max_size=40),
+       st.lists(st.tuples(st.sampled_from(["a", "b", "", "a:b"]),
+                          st.integers(-99, 99) | st.text(st.sampled_from("%^ab"), max_size=6)), max_size=4))
+def test_placeholders_follow_the_literal_rules(text, params):
+    stored = [(name, signed(value) if isinstance(value, int) else string(0, value)) for name, value in params]
+    rendered = [(name, str(value)) for name, value in params]
+    assert Quorin2.TrMsgSubstitute(message(0, text, stored)) == reference_placeholders(text, rendered)

@@ -75,6 +75,32 @@ TEST(LocaleSnapshot, FormatDouble) {
     EXPECT_EQ(cLocale().formatDouble(1.0 / 3, 400, 1).size(), 2u + 256u);  // fraction cut at 256 digits
 }
 
+TEST(LocaleSnapshot, FormatDoubleFollowsPrintfPrecision) {
+    const double pointInMm = 1.0 / (72.0 / 25.4);
+    const std::string exactTenth = "0.1000000000000000055511151231257827021181583404541015625";
+    const std::string zeros256(256, '0');
+    struct Case {
+        double value;
+        int32_t precision;
+        int flags;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {pointInMm, 20, 0, "0.3527777777777777457"},
+        {pointInMm, -1, 0, "0.352778"},  // negative: as if none were given
+        {pointInMm, INT32_MIN, 1, "0.352778"},
+        {0.1, 1074, 0, exactTenth},
+        // Huge precisions print only the digits a double has, quickly.
+        {0.1, 1 << 30, 0, exactTenth},
+        {0.1, INT32_MAX, 1, exactTenth + std::string(256 - (exactTenth.size() - 2), '0')},
+        // The smallest subnormal: its 1074 digits start with 323 zeros, so the cut leaves zeros only.
+        {std::numeric_limits<double>::denorm_min(), INT32_MAX, 0, "0." + zeros256},
+        {-std::numeric_limits<double>::denorm_min(), 300, 1, "-0." + zeros256},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cLocale().formatDouble(c.value, c.precision, uint8_t(c.flags)), c.expected) << c.precision;
+}
+
 TEST(LocaleSnapshot, Grouping) {
     EXPECT_EQ(grouped().formatSigned(1234567), "1,234,567");
     EXPECT_EQ(grouped().formatSigned(-1234), "-1,234");
