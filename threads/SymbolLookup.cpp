@@ -20,9 +20,13 @@ constexpr size_t maxNameLength = 255;
 constexpr size_t maxFileLength = 1024;
 
 std::atomic<backtrace_state*> symbolState{nullptr};
-// The loader's count of objects loaded when the state was made: a lookup
-// that finds nothing in an object loaded later makes the state again.
+// The loader's count of objects loaded when the state read them (0: not yet;
+// the state reads them at its first lookup). A lookup that finds nothing in
+// an object loaded later makes the state again.
 std::atomic<unsigned long long> loadsKnown{0};
+
+// Stack a lookup needs, the first one's reading of every object included.
+constexpr size_t lookupStackBytes = 32 * 1024;
 
 void ignoreError(void*, const char*, int) {}
 
@@ -39,23 +43,7 @@ unsigned long long loadCount()
     return adds;
 }
 
-void noSymbol(void*, uintptr_t, const char*, uintptr_t, uintptr_t) {}
-int noLine(void*, uintptr_t, const char*, int, const char*) { return 1; }
-
-// A new state reading every object loaded now. The library defers that
-// reading to the first lookup, so one is made here.
-backtrace_state* makeState()
-{
-    const unsigned long long loads = loadCount();
-    backtrace_state* state = ::backtrace_create_state(nullptr, 1, ignoreError, nullptr);
-    if (state == nullptr)
-        return nullptr;
-    const auto here = reinterpret_cast<uintptr_t>(&makeState);
-    ::backtrace_syminfo(state, here, noSymbol, ignoreError, nullptr);
-    ::backtrace_pcinfo(state, here, noLine, ignoreError, nullptr);
-    loadsKnown.store(loads, std::memory_order_relaxed);
-    return state;
-}
+backtrace_state* makeState() { return ::backtrace_create_state(nullptr, 1, ignoreError, nullptr); }
 
 struct Found {
     const char* symbol = nullptr;  // as the symbol table has it
@@ -144,7 +132,7 @@ size_t length(const char* text)
 }
 
 // Bytes of stack left to the caller when it runs on an alternate signal
-// stack, which may be small; on a thread's own stack, plenty.
+// stack, which may be a host's small one; on a thread's own stack, plenty.
 size_t stackRoom()
 {
     stack_t current;
@@ -176,6 +164,8 @@ void putName(Output& out, const char* name)
 
 void initializeSymbolLookup()
 {
+    // Symbol tables and debug information are read at the first lookup, not
+    // here: a process that never reports pays nothing for them.
     static const bool made = [] {
         symbolState.store(makeState(), std::memory_order_release);
         return true;
@@ -189,13 +179,21 @@ size_t describeCodeAddress(uintptr_t address, bool returnAddress, char* out, siz
         return 0;
     const uintptr_t pc = returnAddress ? address - 1 : address;
     backtrace_state* state = symbolState.load(std::memory_order_acquire);
-    if (state == nullptr)
+    if (state == nullptr || stackRoom() < lookupStackBytes)
         return 0;
+    unsigned long long known = loadsKnown.load(std::memory_order_relaxed);
+    if (known == 0) {
+        known = loadCount();
+        loadsKnown.store(known, std::memory_order_relaxed);
+    }
     Found found = lookUp(state, pc);
-    if (found.symbol == nullptr && found.file == nullptr && loadCount() != loadsKnown.load(std::memory_order_relaxed)) {
-        // Objects loaded after the state was made are unknown to it. The old
+    if (found.symbol == nullptr && found.file == nullptr) {
+        // Objects loaded after the state read them are unknown to it. The old
         // state cannot be freed and may be in use elsewhere: it stays.
-        if (backtrace_state* fresh = makeState()) {
+        const unsigned long long now = loadCount();
+        backtrace_state* fresh = now != known ? makeState() : nullptr;
+        if (fresh != nullptr) {
+            loadsKnown.store(now, std::memory_order_relaxed);
             symbolState.store(fresh, std::memory_order_release);
             found = lookUp(fresh, pc);
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -274,6 +275,17 @@ TEST(StackTrace, SymbolizeNamesLocalFunctionsWithTheirSourceLine)
     EXPECT_NE(std::string::npos, text.find(" @ ")) << text;
     EXPECT_EQ("SystemExceptionTest.cpp'", text.substr(text.size() - 24)) << text;
 #endif
+}
+
+TEST(StackTrace, SymbolizeFindsLibrariesLoadedAfterTheFirstLookup)
+{
+    EXPECT_NE("", StackTrace::symbolize(reinterpret_cast<void*>(&localFunction)));
+    void* library = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+    void* function = dlsym(library, "zlibVersion");
+    ASSERT_NE(nullptr, function);
+    EXPECT_EQ(0u, StackTrace::symbolize(function).find("zlibVersion"));
+    dlclose(library);
 }
 
 namespace {
