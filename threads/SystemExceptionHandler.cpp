@@ -411,8 +411,8 @@ void restorePrevious(int signal)
 }
 
 // Only async-signal-safe work in here: fixed buffers, write(2), the stack
-// capture and symbol lookups made ready at installation, and the thread's
-// text prepared when its Thread was made. Each part is written as soon as it
+// capture made ready at installation, symbol lookups that never allocate,
+// and the thread's text prepared when its Thread was made. Each part is written as soon as it
 // is known, so a report cut short still shows what came before.
 void onFault(int signal, siginfo_t* info, void* context)
 {

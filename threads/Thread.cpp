@@ -1,12 +1,11 @@
 #include "threads/Thread.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 #include "platform/AlternateSignalStack.h"
-
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadLocal.h"
