@@ -10,6 +10,7 @@
 #include "module/TranslatedMessage.h"
 #include "module/TranslatedString.h"
 #include "psutil/QVPSException.h"
+#include "threads/SystemExceptionHandler.h"
 #include "util/Exceptions.h"
 #include "util/Initialize.h"
 
@@ -167,9 +168,13 @@ PyModuleDef moduleDef = {
 
 PyMODINIT_FUNC PyInit_Quorin2(void) {
     // Usually already done by the schemas' registrations; a start-up that
-    // fails becomes an import error instead of an escaping exception.
+    // fails becomes an import error instead of an escaping exception. The
+    // start-up adopts the loading thread, which gives it an alternate signal
+    // stack when it has none; then faults and uncaught exceptions of the
+    // process are reported.
     try {
         QVS::initialize();
+        QVS::installSystemExceptionHandler();
     } catch (...) {
         PyErr_SetString(PyExc_ImportError, "Quorin2: the runtime could not be started");
         return nullptr;

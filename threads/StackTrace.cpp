@@ -1,15 +1,15 @@
 #include "threads/StackTrace.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
 #include <execinfo.h>
 #include <ucontext.h>
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
+#include "threads/SymbolLookup.h"
 
 namespace QVS {
 
@@ -46,6 +46,7 @@ StackTrace::StackTrace(const void* context)
     void* const pc = instructionPointer(context);
     if (pc == nullptr)
         return;
+    firstIsExact = true;
     // The handler's own frames come first; the faulting frame starts at the
     // instruction the context names.
     void* frames[MaxFrames];
@@ -71,10 +72,26 @@ void StackTrace::captureCallingThread(int skip)
         addresses[count++] = frames[i];
 }
 
+namespace {
+
+// A stack line: name up to 255 bytes, " @ ", the line, " '", the file up to
+// 1024 bytes, "'".
+constexpr size_t lineCapacity = 1400;
+
+}  // namespace
+
+size_t StackTrace::describe(int i, char* out, size_t capacity) const
+{
+    const bool returnAddress = !(i == 0 && firstIsExact);
+    return describeCodeAddress(reinterpret_cast<uintptr_t>(addresses[i]), returnAddress, out, capacity);
+}
+
 void StackTrace::write(std::ostream& out) const
 {
+    initializeSymbolLookup();
+    char line[lineCapacity];
     for (int i = 0; i < count; ++i)
-        out << symbolize(addresses[i]) << '\n';
+        out.write(line, static_cast<std::streamsize>(describe(i, line, sizeof line))) << '\n';
 }
 
 std::string StackTrace::toText() const
@@ -84,18 +101,27 @@ std::string StackTrace::toText() const
     return out.str();
 }
 
+void StackTrace::write(int fd) const
+{
+    char line[lineCapacity + 1];
+    for (int i = 0; i < count; ++i) {
+        size_t size = describe(i, line, lineCapacity);
+        line[size++] = '\n';
+        for (const char* p = line; size > 0;) {
+            const ssize_t n = ::write(fd, p, size);
+            if (n <= 0)
+                break;
+            p += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+}
+
 std::string StackTrace::symbolize(void* address)
 {
-    Dl_info info;
-    if (::dladdr(address, &info) == 0 || info.dli_sname == nullptr)
-        return std::string();
-    int status = -1;
-    char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
-    std::free(demangled);
-    if (name.size() > 255)
-        name.resize(255);
-    return name;
+    initializeSymbolLookup();
+    char line[lineCapacity];
+    return std::string(line, describeCodeAddress(reinterpret_cast<uintptr_t>(address), false, line, sizeof line));
 }
 
 void StackTrace::prime()
@@ -103,6 +129,7 @@ void StackTrace::prime()
     // The first backtrace loads the unwinder, which allocates.
     void* frames[2];
     ::backtrace(frames, 2);
+    initializeSymbolLookup();
 }
 
 }  // namespace QVS

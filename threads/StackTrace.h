@@ -27,23 +27,32 @@ public:
     int getCount() const { return count; }
     void* getAddress(int i) const { return addresses[i]; }
 
-    // One line per address: symbolize(address) and a line break.
+    // One line per address: symbolize(address) and a line break. Return
+    // addresses are looked up at the call they follow.
     void write(std::ostream& out) const;
     std::string toText() const;
+    // The same lines written straight to a file descriptor; async-signal-safe
+    // after prime().
+    void write(int fd) const;
 
-    // The function's name, or empty when it cannot be found. Source lines are
-    // not available here.
+    // The enclosing function's name, then " @ <line> '<file>'" where debug
+    // information has the line; empty when neither is found.
     static std::string symbolize(void* address);
 
-    // Makes the first capture ready ahead of time, so that a capture inside a
-    // signal handler allocates nothing.
+    // Makes capture and symbol lookup ready ahead of time, so that inside a
+    // signal handler they allocate nothing.
     static void prime();
 
 private:
     __attribute__((noinline)) void captureCallingThread(int skip);
+    // Line i without its line break; returns its length.
+    size_t describe(int i, char* out, size_t capacity) const;
 
     void* addresses[MaxFrames];
     int count = 0;
+    // From a fault's context: the first address is the faulting instruction
+    // itself, not a return address.
+    bool firstIsExact = false;
 };
 
 }  // namespace QVS

@@ -1,7 +1,6 @@
 #include "threads/SystemExceptionHandler.h"
 
 #include <cxxabi.h>
-#include <execinfo.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -279,17 +278,51 @@ Win32SystemException::Win32SystemException(uint32_t exceptionCode, ExceptionPoin
     }
 }
 
-int32_t unhandledExceptionFilter(ExceptionPointers* pointers)
+namespace {
+
+const char eventText[] = "There is an uncaught exception causing the thread to exit.";
+
+void writeAll(const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, data, size);
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// The report as it reaches the standard error stream: title, text (which
+// holds the exception's message), then the detail on the next line.
+void writeReport(const LogEvent& event)
+{
+    std::string text = toNarrow(event.getTitle()) + "\n" + toNarrow(event.text);
+    if (text.empty() || text.back() != '\n')
+        text += '\n';
+    text += toNarrow(event.threadText);
+    writeAll(text.data(), text.size());
+}
+
+void report(ExceptionPointers* pointers, bool toStandardError)
 {
     const uint32_t code = pointers != nullptr && pointers->exceptionRecord != nullptr
                               ? pointers->exceptionRecord->exceptionCode
                               : 0;
     Win32SystemException exception(code, pointers);
     LogEventDispatcher* dispatcher = LogEventDispatcher::instance();
-    LogEvent event(1, 256, 1, exception, u"Runtime",
-                   u"There is an uncaught exception causing the thread to exit.", dispatcher->getFlags(),
+    LogEvent event(1, 256, 1, exception, u"Runtime", toWide(eventText), dispatcher->getFlags(),
                    "threads/src/SystemExceptionHandler", 215);
+    if (toStandardError)
+        writeReport(event);
     dispatcher->dispatch(event);
+}
+
+}  // namespace
+
+int32_t unhandledExceptionFilter(ExceptionPointers* pointers)
+{
+    report(pointers, false);
     return ExceptionContinueSearch;
 }
 
@@ -314,8 +347,12 @@ void recordFromSignal(int signal, const void* infoPointer, const void* context,
         sp = uc->uc_mcontext.sp;
     }
 #endif
-    const uint64_t address = reinterpret_cast<uint64_t>(info != nullptr ? info->si_addr : nullptr);
     const int how = info != nullptr ? info->si_code : 0;
+    // A signal sent by a process (si_code 0 or below) has a sender where a
+    // fault has its address.
+    const bool sent = info != nullptr && how <= 0;
+    const uint64_t address =
+        info != nullptr && !sent ? reinterpret_cast<uint64_t>(info->si_addr) : 0;
     record.exceptionAddress = pc != 0 ? pc : address;
 
     switch (signal) {
@@ -323,8 +360,10 @@ void recordFromSignal(int signal, const void* infoPointer, const void* context,
         // An unmapped address within reach of the stack pointer is the guard
         // region below the stack: the thread ran out of stack.
         const uint64_t reach = 64 * 1024;
-        const bool nearStack = sp != 0 && address + reach >= sp && address <= sp + reach;
+        const bool nearStack = !sent && sp != 0 && address + reach >= sp && address <= sp + reach;
         record.exceptionCode = nearStack ? ExceptionStackOverflow : ExceptionAccessViolation;
+        if (sent)
+            break;
         record.numberParameters = 2;
         // Page-fault error bits: 2 a write, 16 an instruction fetch.
         record.exceptionInformation[0] = (errorBits & 16) != 0 ? 8 : (errorBits & 2) != 0 ? 1 : 0;
@@ -364,17 +403,6 @@ std::atomic<bool> reporting{false};
 char reportBuffer[8192];
 std::terminate_handler previousTerminate = nullptr;
 
-void writeAll(const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(STDERR_FILENO, data, size);
-        if (n <= 0)
-            return;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
 void restorePrevious(int signal)
 {
     for (size_t i = 0; i < sizeof faultSignals / sizeof faultSignals[0]; ++i)
@@ -382,8 +410,10 @@ void restorePrevious(int signal)
             ::sigaction(signal, &previousActions[i], nullptr);
 }
 
-// Only async-signal-safe work in here: fixed buffers, write(2), and stack
-// capture primed at installation.
+// Only async-signal-safe work in here: fixed buffers, write(2), the stack
+// capture made ready at installation, symbol lookups that never allocate,
+// and the thread's text prepared when its Thread was made. Each part is written as soon as it
+// is known, so a report cut short still shows what came before.
 void onFault(int signal, siginfo_t* info, void* context)
 {
     // First of all: a fault inside the report, or on another thread meanwhile,
@@ -393,23 +423,20 @@ void onFault(int signal, siginfo_t* info, void* context)
         ExceptionRecord record;
         recordFromSignal(signal, info, context, record);
 
-        // The text of the log event the fault stands for: title, text, the
-        // exception's message, its stack and the record.
+        // The log event the fault stands for: title, text with the
+        // exception's message, then its detail: the stack and the record.
         FixedText text(reportBuffer, sizeof reportBuffer);
-        text.put("Runtime:Win32SystemException\n"
-                 "There is an uncaught exception causing the thread to exit.\n");
+        text.put("Runtime:Win32SystemException\n");
+        text.put(eventText);
+        text.put('\n');
         appendCodeText(text, record.exceptionCode, true);
-        text.put("\nat location:\n");
+        text.put("\nat location:");
+        if (const char* thread = Thread::preparedTextOfCurrent())
+            text.put(thread);
+        text.put('\n');
         writeAll(text.data(), text.size());
 
-        void* frames[StackTrace::MaxFrames];
-        const int n = ::backtrace(frames, StackTrace::MaxFrames);
-        int first = 0;
-        while (first < n && reinterpret_cast<uint64_t>(frames[first]) != record.exceptionAddress)
-            ++first;
-        if (first == n)
-            first = 0;
-        ::backtrace_symbols_fd(frames + first, n - first, STDERR_FILENO);
+        StackTrace(static_cast<const void*>(context)).write(STDERR_FILENO);
 
         FixedText tail(reportBuffer, sizeof reportBuffer);
         tail.put('\n');
@@ -422,6 +449,8 @@ void onFault(int signal, siginfo_t* info, void* context)
         ::raise(signal);
 }
 
+// An exception that nobody catches ends here before the process aborts: the
+// report goes to the standard error stream, as for a fault, and to the log.
 void onTerminate()
 {
     static std::atomic<bool> reported{false};
@@ -435,7 +464,7 @@ void onTerminate()
             record.exceptionInformation[0] = 0x19930520;  // the language runtime's magic
             record.thrownType = type;
             ExceptionPointers pointers{&record, nullptr};
-            unhandledExceptionFilter(&pointers);
+            report(&pointers, true);
         } catch (...) {
         }
     }
@@ -462,10 +491,5 @@ void installSystemExceptionHandler()
     }();
     (void)installed;
 }
-
-namespace {
-// Installed when the unit is loaded.
-const bool installedAtLoad = (installSystemExceptionHandler(), true);
-}  // namespace
 
 }  // namespace QVS

@@ -53,12 +53,15 @@ std::string thrownTypeName(const QVPlatform::ExceptionRecord& record);
 // ExceptionContinueSearch.
 int32_t unhandledExceptionFilter(QVPlatform::ExceptionPointers* pointers);
 
-// Runs once (also at load): makes stack capture ready, hooks the processor
-// faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE) and the end of the process through
-// an uncaught exception (std::terminate). The handlers they replace are kept:
-// a fault is described on the standard error stream with async-signal-safe
-// calls only, then the previous handler gets it, so the host's own fault
-// handling and the default core dump still happen.
+// Runs once; the module calls it when it is loaded. Makes stack capture and
+// symbol lookup ready, hooks the processor faults (SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE) and the end of the process through an uncaught exception
+// (std::terminate). The handlers they replace are kept: a fault is described
+// on the standard error stream with async-signal-safe calls only, then the
+// previous handler gets it, so the host's own fault handling and the default
+// core dump still happen. An uncaught exception is described on the standard
+// error stream and dispatched as a log event before the previous terminate
+// handler runs.
 void installSystemExceptionHandler();
 
 // The record a fault signal stands for (code, faulting instruction, and for

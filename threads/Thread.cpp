@@ -1,7 +1,11 @@
 #include "threads/Thread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <utility>
 
+#include "platform/AlternateSignalStack.h"
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadLocal.h"
@@ -23,10 +27,21 @@ void dropReference(Thread* thread)
         delete thread;
 }
 
+}  // namespace
+
+// Runs on the thread that ends.
+void releaseThreadResources(Thread* thread)
+{
+    QVPlatform::releaseAlternateSignalStack(std::exchange(thread->alternateStack, nullptr));
+}
+
+namespace {
+
 // A thread that ends leaves its group; the slot's reference goes with it.
 void onThreadExit(void* value)
 {
     auto* thread = static_cast<Thread*>(value);
+    releaseThreadResources(thread);
     try {
         if (RCHandle<ThreadGroup> group = thread->getThreadGroup())
             group->removeThread(thread);
@@ -86,10 +101,19 @@ void Thread::construct(const ThreadIdentity& identity)
     addReference();  // the slot's
     const QVPlatform::TlsIndex slot = currentSlot.load(std::memory_order_acquire);
     auto* previous = static_cast<Thread*>(QVPlatform::tlsGetValue(slot));
-    if (!QVPlatform::tlsSetValue(slot, this))
+    if (!QVPlatform::tlsSetValue(slot, this)) {
         removeReference();  // no slot yet: nobody holds that reference
-    else if (previous != nullptr)
+        return;
+    }
+    // A fault on a thread that has run out of stack is reported only from an
+    // alternate stack. The thread's exit releases it, so only a thread whose
+    // slot holds us gets one; a host's own stack stays.
+    if (previous != nullptr) {
+        alternateStack = std::exchange(previous->alternateStack, nullptr);
         dropReference(previous);
+    }
+    if (alternateStack == nullptr)
+        alternateStack = QVPlatform::provideAlternateSignalStack();
 }
 
 void Thread::join(RCHandle<ThreadGroup> newGroup)
@@ -103,11 +127,12 @@ void Thread::join(RCHandle<ThreadGroup> newGroup)
         const QVPlatform::TlsIndex slot = currentSlot.load(std::memory_order_acquire);
         if (QVPlatform::tlsGetValue(slot) == this)
             QVPlatform::tlsSetValue(slot, nullptr);
+        releaseThreadResources(this);
         QVPlatform::closeHandle(threadHandle);  // it was handed to us
         threadHandle = nullptr;
         throw;
     }
-    setPriority(5);
+    setPriority(5);  // prepares the text too
 }
 
 Thread::~Thread()
@@ -169,6 +194,27 @@ void Thread::setPriority(int32_t priority)
     if (group && priority > group->getMaxPriority())
         priority = group->getMaxPriority();
     QVPlatform::setThreadPriority(threadHandle, toSystemPriority(priority));
+    prepareText();
+}
+
+void Thread::prepareText()
+{
+    const std::string text = toString();
+    const int next = 1 - preparedIndex.load(std::memory_order_relaxed);
+    char* buffer = preparedText[next];
+    const size_t size = std::min(text.size(), sizeof preparedText[next] - 1);
+    std::memcpy(buffer, text.data(), size);
+    buffer[size] = '\0';
+    preparedIndex.store(next, std::memory_order_release);
+}
+
+const char* Thread::preparedTextOfCurrent()
+{
+    const Thread* thread = current();
+    if (thread == nullptr)
+        return nullptr;
+    const int index = thread->preparedIndex.load(std::memory_order_acquire);
+    return thread->preparedText[index][0] != '\0' ? thread->preparedText[index] : nullptr;
 }
 
 std::string Thread::toString() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,6 +54,10 @@ public:
 
     // "Thread[<name>,<priority>,<group name>]"
     std::string toString() const;
+    // The calling thread's toString() as last prepared (when its Thread was
+    // made and whenever its priority is set), for readers that may not
+    // allocate: a fault handler. Null on a thread without a Thread.
+    static const char* preparedTextOfCurrent();
     // toString, a line break, then one line per frame of the thread's stack;
     // the calling thread's own stack is not written.
     std::string describe() const;
@@ -64,6 +69,8 @@ public:
 private:
     void construct(const ThreadIdentity& identity);
     void join(RCHandle<ThreadGroup> group);
+    void prepareText();
+    friend void releaseThreadResources(Thread* thread);
 
     struct LocalValue {
         void* value;
@@ -86,6 +93,11 @@ private:
     RCHandle<ThreadGroup> group;
     std::string name;
     std::map<const void*, LocalValue*> locals;
+    // Two buffers, so that a reader never meets one being written.
+    char preparedText[2][160] = {};
+    std::atomic<int> preparedIndex{0};
+    // The alternate signal stack given to the thread, owned here.
+    void* alternateStack = nullptr;
 };
 
 // Allocates the thread-local slot and adopts the calling thread as the main

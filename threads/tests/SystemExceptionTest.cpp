@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cxxabi.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -224,6 +225,20 @@ TEST(SystemException, SignalsMapToExceptionCodes)
 
 namespace {
 
+// Built with debug information in the Debug and RelWithDebInfo builds.
+#define QUORIN_THIS_FILE "'[^']*SystemExceptionTest\\.cpp'"
+#if QUORIN_TEST_EXPECTS_LINES
+#define QUORIN_LINE_OF_THIS_FILE " @ [0-9]+ " QUORIN_THIS_FILE
+#else
+#define QUORIN_LINE_OF_THIS_FILE ""
+#endif
+
+__attribute__((noinline)) int localFunction(int x)
+{
+    volatile int y = x;
+    return y + 1;
+}
+
 __attribute__((noinline)) int depthThenCapture(int depth, int& count)
 {
     volatile int frame[4] = {depth};  // a real frame per level, no tail call
@@ -246,24 +261,82 @@ TEST(StackTrace, CapturesAtMost255Frames)
 
     EXPECT_EQ(0, StackTrace(static_cast<const void*>(nullptr)).getCount());
     // Symbols are found where the dynamic symbol table has them.
-    EXPECT_EQ("__cxa_demangle", StackTrace::symbolize(reinterpret_cast<void*>(&abi::__cxa_demangle)));
+    EXPECT_EQ(0u, StackTrace::symbolize(reinterpret_cast<void*>(&abi::__cxa_demangle)).find("__cxa_demangle"));
     EXPECT_EQ("", StackTrace::symbolize(nullptr));
     std::string text = shallow.toText();
     EXPECT_EQ(static_cast<size_t>(shallow.getCount()), std::count(text.begin(), text.end(), '\n'));
 }
 
+TEST(StackTrace, SymbolizeNamesLocalFunctionsWithTheirSourceLine)
+{
+    const std::string text = StackTrace::symbolize(reinterpret_cast<void*>(&localFunction));
+    EXPECT_EQ(0u, text.find("(anonymous namespace)::localFunction(int)")) << text;
+#if QUORIN_TEST_EXPECTS_LINES
+    EXPECT_NE(std::string::npos, text.find(" @ ")) << text;
+    EXPECT_EQ("SystemExceptionTest.cpp'", text.substr(text.size() - 24)) << text;
+#endif
+}
+
+TEST(StackTrace, SymbolizeFindsLibrariesLoadedAfterTheFirstLookup)
+{
+    EXPECT_NE("", StackTrace::symbolize(reinterpret_cast<void*>(&localFunction)));
+    void* library = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+    void* function = dlsym(library, "zlibVersion");
+    ASSERT_NE(nullptr, function);
+    EXPECT_EQ(0u, StackTrace::symbolize(function).find("zlibVersion"));
+    dlclose(library);
+}
+
+namespace {
+
+// Faults the undefined-behaviour checks of a sanitizer build do not see
+// coming: a store to a low unmapped address, a division in assembly.
+__attribute__((noinline)) void writeNowhere()
+{
+    volatile int* volatile nowhere = reinterpret_cast<int*>(16);
+    *nowhere = 1;
+}
+
+volatile int recursionLimit = 1 << 30;
+volatile int recursionResult = 0;
+
+__attribute__((noinline)) int recurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= recursionLimit)
+        return frame[0];
+    return recurse(depth + 1) + frame[0];
+}
+
+}  // namespace
+
 TEST(SystemExceptionDeathTest, RealFaultsAreDescribedAndStillEndTheProcess)
 {
     installSystemExceptionHandler();
-    // Faults the undefined-behaviour checks of a sanitizer build do not see
-    // coming: a store to a low unmapped address, a division in assembly.
+    initializeThreads();
+    // The report names the thread as it was when the fault came, then the
+    // faulting function first, with its source line where the build has it.
     EXPECT_EXIT(
         {
-            volatile int* volatile nowhere = reinterpret_cast<int*>(16);
-            *nowhere = 1;
+            Thread::current()->setPriority(3);
+            writeNowhere();
         },
         EndsByFault{SIGSEGV},
-        "EXCEPTION_ACCESS_VIOLATION:\n.*Access violation while writing data at location: 0x10\n");
+        "Runtime:Win32SystemException\n"
+        "There is an uncaught exception causing the thread to exit.\n"
+        "EXCEPTION_ACCESS_VIOLATION:\n"
+        "The thread tried to read from or write to a virtual address for which it does not have the "
+        "appropriate access.\n"
+        "at location:Thread\\[,3,system\\]\n"
+        "\\(anonymous namespace\\)::writeNowhere\\(\\)" QUORIN_LINE_OF_THIS_FILE "\n"
+        ".*\n\nEXCEPTION_ACCESS_VIOLATION:\nat location: 0x[0-9A-Fa-f]+\n"
+        "This exception is a continuable exception\n"
+        "Access violation while writing data at location: 0x10\n");
+    // On a thread without a Thread object the message ends at "at location:".
+    EXPECT_EXIT(std::thread(writeNowhere).join(), EndsByFault{SIGSEGV},
+                "not have the appropriate access.\nat location:\n\\(anonymous namespace\\)::writeNowhere");
 #if defined(__x86_64__)
     EXPECT_EXIT(
         {
@@ -278,9 +351,29 @@ TEST(SystemExceptionDeathTest, RealFaultsAreDescribedAndStillEndTheProcess)
     EXPECT_EXIT(raise(SIGBUS), EndsByFault{SIGBUS}, "EXCEPTION_IN_PAGE_ERROR:\n");
 }
 
+TEST(SystemExceptionDeathTest, StackOverflowOfAnAdoptedThreadIsReported)
+{
+    installSystemExceptionHandler();
+    initializeThreads();
+    EXPECT_EXIT(std::thread([] {
+                    // Like a host thread, without an alternate stack of its own.
+                    stack_t off{};
+                    off.ss_flags = SS_DISABLE;
+                    sigaltstack(&off, nullptr);
+                    new Thread(Thread::identityOfCallingThread(), false);
+                    recursionResult = recurse(0);
+                }).join(),
+                EndsByFault{SIGSEGV},
+                "EXCEPTION_STACK_OVERFLOW:\nThe thread used up its stack.\n"
+                "at location:Thread\\[,5,system\\]\n"
+                "\\(anonymous namespace\\)::recurse\\(int\\)" QUORIN_LINE_OF_THIS_FILE "\n"
+                "\\(anonymous namespace\\)::recurse\\(int\\)");
+}
+
 TEST(SystemExceptionDeathTest, UncaughtExceptionIsReportedThenTerminates)
 {
     installSystemExceptionHandler();
+    initializeThreads();
     struct Echo : LogEventListener {
         void handleEvent(LogEvent& event) override
         {
@@ -295,5 +388,13 @@ TEST(SystemExceptionDeathTest, UncaughtExceptionIsReportedThenTerminates)
             auto thrower = [] { throw std::runtime_error("escaped"); };
             [&]() noexcept { thrower(); }();
         },
-        ::testing::KilledBySignal(SIGABRT), "Exception type: std::runtime_error\n");
+        ::testing::KilledBySignal(SIGABRT),
+        // On the standard error stream, then to the log's listeners.
+        "Runtime:Win32SystemException\n"
+        "There is an uncaught exception causing the thread to exit.\n"
+        "C\\+\\+ EXCEPTION:\nA C\\+\\+ exception was thrown and not caught.\n"
+        "at location:Thread\\[,5,system\\]\n"
+        ".*\n\nC\\+\\+ EXCEPTION:\nat location: 0x0\n"
+        "This exception is a noncontinuable exception\nException type: std::runtime_error\n"
+        ".*event .*Exception type: std::runtime_error\n");
 }

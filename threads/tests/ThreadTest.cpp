@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
@@ -145,6 +151,59 @@ TEST(Thread, DescribingAnotherThreadStartsWithItsToString)
     onOtherThread([] {
         std::string text = Thread::mainThread()->describe();
         EXPECT_EQ(0u, text.find("Thread[,5,system]\n"));
+    });
+}
+
+namespace {
+
+stack_t currentAlternateStack()
+{
+    stack_t stack{};
+    sigaltstack(nullptr, &stack);
+    return stack;
+}
+
+}  // namespace
+
+TEST(Thread, AdoptionGivesAnAlternateSignalStackUntilTheThreadEnds)
+{
+    initializeThreads();
+    void* given = nullptr;
+    onOtherThread([&] {
+        // A host thread without one (a sanitizer runtime may have set one).
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        ASSERT_EQ(0, sigaltstack(&off, nullptr));
+        new Thread(Thread::identityOfCallingThread(), false);
+        const stack_t stack = currentAlternateStack();
+        EXPECT_EQ(0, stack.ss_flags);
+        EXPECT_GE(stack.ss_size, 64u * 1024);
+        given = stack.ss_sp;
+        // A second Thread for the same thread takes the stack over.
+        new Thread(Thread::identityOfCallingThread(), false);
+        EXPECT_EQ(given, currentAlternateStack().ss_sp);
+    });
+    ASSERT_NE(nullptr, given);
+    // Freed when the thread ended: the pages are no longer mapped.
+    errno = 0;
+    EXPECT_EQ(-1, msync(given, static_cast<size_t>(sysconf(_SC_PAGESIZE)), MS_ASYNC));
+    EXPECT_EQ(ENOMEM, errno);
+}
+
+TEST(Thread, AdoptionLeavesTheHostsAlternateSignalStack)
+{
+    initializeThreads();
+    onOtherThread([] {
+        std::vector<char> own(128 * 1024);
+        stack_t host{};
+        host.ss_sp = own.data();
+        host.ss_size = own.size();
+        ASSERT_EQ(0, sigaltstack(&host, nullptr));
+        new Thread(Thread::identityOfCallingThread(), false);
+        EXPECT_EQ(own.data(), currentAlternateStack().ss_sp);
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
     });
 }
 
