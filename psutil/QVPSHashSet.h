@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 // Smallest prime-table entry that is at least n; 0 when n is above the last
@@ -159,13 +160,40 @@ public:
     }
 
     // Stores every live entry of the old slots (in their order) at its slot
-    // in the current array.
+    // in the current array. Entries that share a hash share a probe
+    // sequence, and each would walk past all that came before it; once a
+    // walk grows long, the next entry of that hash resumes where it ended
+    // (slots only fill during a rehash, so the place found is the same).
     void Rehash(T** oldSlots, uint32_t oldSize) {
+        std::unordered_map<uint32_t, uint32_t> resume;
         for (uint32_t i = 0; i < oldSize; ++i) {
             T* e = oldSlots[i];
             if (!Live(e)) continue;
-            slots[FindSlot(Traits::KeyOf(*e))] = e;
+            uint32_t h = Traits::Hash(Traits::KeyOf(*e));
+            uint32_t probe = 0;
+            if (!resume.empty()) {
+                auto it = resume.find(h);
+                if (it != resume.end()) probe = it->second;
+            }
+            uint32_t landed = PlaceFrom(e, h, probe);
+            if (landed >= kLongWalk) resume[h] = landed + 1;
         }
+    }
+
+    // Inserts an entry whose key the table is known not to hold, searching
+    // its probe sequence from the given step on (the caller knows the steps
+    // before it lead to occupied slots; after a resize the search starts
+    // over). The entry lands where Insert would put it in a table without
+    // removed entries. Returns the step it landed at, or kNoSlot when the
+    // table could not grow.
+    uint32_t InsertAbsent(T* entry, uint32_t probe) {
+        if (count >= threshold) {
+            if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * growth)))) return kNoSlot;
+            probe = 0;
+        }
+        uint32_t landed = PlaceFrom(entry, Traits::Hash(Traits::KeyOf(*entry)), probe);
+        if (landed != kNoSlot) ++count;
+        return landed;
     }
 
     // Deletes every live entry (owned tables) and empties all slots.
@@ -204,7 +232,27 @@ public:
     Iterator end() const { return Iterator(this, size); }
 
 private:
+    static constexpr uint32_t kLongWalk = 8;
+
     static T* Removed() { return reinterpret_cast<T*>(static_cast<uintptr_t>(1)); }
+
+    // Stores the entry in the first free slot of hash h's probe sequence at
+    // or after the given step; returns that step (kNoSlot when none is free).
+    uint32_t PlaceFrom(T* entry, uint32_t h, uint32_t probe) {
+        if (size == 0) return kNoSlot;
+        uint32_t step = (h % (size - 2)) + 1;
+        uint32_t slot = static_cast<uint32_t>((uint64_t(h % size) + uint64_t(probe) * step) % size);
+        for (; probe < size; ++probe) {
+            if (!Live(slots[slot])) {
+                slots[slot] = entry;
+                return probe;
+            }
+            slot += step;
+            if (slot >= size) slot -= size;
+        }
+        return kNoSlot;
+    }
+
     static bool Live(T* e) { return e != nullptr && e != Removed(); }
 
     uint32_t count = 0;

@@ -1,18 +1,19 @@
 #include "xml/inc/QV_XMLBasedObject_DocumentHandler.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
-#include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLString.hpp>
-#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "platform/CriticalSection.h"
 #include "psio/QVPS_InputStream.h"
@@ -24,6 +25,7 @@
 #include "xml/inc/QV_XMLBasedObject_DOM.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLDocumentBudget.h"
 #include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLXercesStreams.h"
@@ -38,13 +40,16 @@ namespace {
 // long before it costs noticeable time or memory.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
-// Expanded entity text one document may produce, in UTF-16 units: 64 per
-// input byte, at least 16 Mi. The count limit alone would let a few long
-// entities referenced thousands of times ("quadratic blowup") expand a small
-// document into gigabytes, so a declared entity value may be at most the
-// budget divided by the count limit.
-constexpr uint64_t kExpansionPerInputByte = 64;
-constexpr uint64_t kMinimumExpansionBudget = 16u << 20;
+// Memory the parser may hold for one document, in bytes: a floor for its
+// own tables, plus eight bytes per unit of the document's budget. Attribute
+// values, defaults from the DTD included, are built whole inside the parser
+// before the handler sees them: a UTF-16 unit is two bytes, the buffer that
+// collects a value doubles as it grows (old and new buffer live at once),
+// and the value is copied once more into the attribute list. Without this
+// bound the expansion count alone would let a few long entities referenced
+// thousands of times in one attribute ("quadratic blowup") fill gigabytes.
+constexpr uint64_t kParserMemoryFloor = uint64_t(16) << 20;
+constexpr uint64_t kParserBytesPerBudgetUnit = 8;
 
 // Ends the parse the way a parser error does: the document is rejected.
 [[noreturn]] void refuse(const char16_t* message)
@@ -52,33 +57,47 @@ constexpr uint64_t kMinimumExpansionBudget = 16u << 20;
     throw X::SAXParseException(message, u"", u"", 0, 0);
 }
 
-// The parser with a check of each declared entity's replacement text.
-class GuardedSAXParser : public X::SAXParser {
+// The parser's allocator for one document: counts the bytes it holds and
+// refuses to go past the limit. Once it has refused, it lets the parser
+// unwind freely; the handler then rejects the document.
+class BoundedParserMemory : public X::MemoryManager {
 public:
-    GuardedSAXParser() : SAXParser(nullptr, X::XMLPlatformUtils::fgMemoryManager, nullptr)
+    void setLimit(uint64_t bytes)
     {
-        // The parser passes declarations on only while a DTD handler is set.
-        setDTDHandler(&ignoredDeclarations);
+        limit = bytes;
+        refused = false;
+    }
+    bool hasRefused() const { return refused; }
+
+    X::MemoryManager* getExceptionMemoryManager() override { return X::XMLPlatformUtils::fgMemoryManager; }
+
+    void* allocate(XMLSize_t size) override
+    {
+        if (!refused && (size > limit || held > limit - size)) {
+            refused = true;
+            throw X::OutOfMemoryException();
+        }
+        void* block = ::operator new(size + kHeader);
+        *static_cast<XMLSize_t*>(block) = size;
+        held += size;
+        return static_cast<char*>(block) + kHeader;
     }
 
-    void entityDecl(const X::DTDEntityDecl& decl, const bool isPEDecl, const bool isIgnored) override
+    void deallocate(void* p) override
     {
-        if (decl.getValueLen() > maxEntityValue)
-            refuse(u"entity value too long");
-        SAXParser::entityDecl(decl, isPEDecl, isIgnored);
-    }
-
-    void setInputSize(uint64_t bytes)
-    {
-        uint64_t budget = bytes * kExpansionPerInputByte;
-        if (budget < kMinimumExpansionBudget)
-            budget = kMinimumExpansionBudget;
-        maxEntityValue = static_cast<XMLSize_t>(budget / kEntityExpansionLimit);
+        if (p == nullptr)
+            return;
+        void* block = static_cast<char*>(p) - kHeader;
+        held -= *static_cast<XMLSize_t*>(block);
+        ::operator delete(block);
     }
 
 private:
-    X::HandlerBase ignoredDeclarations;
-    XMLSize_t maxEntityValue = static_cast<XMLSize_t>(kMinimumExpansionBudget / kEntityExpansionLimit);
+    // Keeps the blocks aligned for any type.
+    static constexpr size_t kHeader = alignof(std::max_align_t);
+    uint64_t limit = kParserMemoryFloor;
+    uint64_t held = 0;
+    bool refused = false;
 };
 
 std::atomic<bool> platformReady{false};
@@ -175,7 +194,8 @@ QV_XMLBasedObject_DocumentHandler::QV_XMLBasedObject_DocumentHandler()
     initializePlatform();
     std::unique_ptr<X::SecurityManager> security(new X::SecurityManager());
     security->setEntityExpansionLimit(kEntityExpansionLimit);
-    std::unique_ptr<GuardedSAXParser> made(new GuardedSAXParser());
+    std::unique_ptr<BoundedParserMemory> memory(new BoundedParserMemory());
+    std::unique_ptr<X::SAXParser> made(new X::SAXParser(nullptr, memory.get(), nullptr));
     made->setValidationScheme(X::SAXParser::Val_Never);
     made->setDoNamespaces(false);
     made->setDoSchema(false);
@@ -188,12 +208,14 @@ QV_XMLBasedObject_DocumentHandler::QV_XMLBasedObject_DocumentHandler()
     made->setErrorHandler(&errorHandler);
     parser = made.release();
     securityManager = security.release();
+    parserMemory = memory.release();
 }
 
 QV_XMLBasedObject_DocumentHandler::~QV_XMLBasedObject_DocumentHandler()
 {
     delete parser;
     delete securityManager;
+    delete parserMemory;   // after the parser, which returns its blocks to it
     delete root;   // only a tree that parse() did not hand out
 }
 
@@ -202,7 +224,10 @@ QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& st
     QVPSStreamInputSource source(&stream, false);
     bool known = false;
     uint32_t size = stream.Size(known);
-    static_cast<GuardedSAXParser*>(parser)->setInputSize(known ? size : 0);
+    const uint64_t inputBytes = known ? size : 0;
+    QV_XMLDocumentBudget budget(inputBytes);
+    BoundedParserMemory& memory = *static_cast<BoundedParserMemory*>(parserMemory);
+    memory.setLimit(kParserMemoryFloor + kParserBytesPerBudgetUnit * QV_XMLDocumentBudget::ForInput(inputBytes));
     prefixTable = &table;
     root = current = nullptr;
     depth = 0;
@@ -214,6 +239,8 @@ QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& st
         failed = true;
     } catch (const X::XMLException&) {
         failed = true;   // input the parser could not even start on
+    } catch (const X::OutOfMemoryException&) {
+        failed = true;   // the document needs more than its share of memory
     } catch (...) {
         prefixTable = nullptr;
         delete root;
@@ -221,6 +248,7 @@ QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& st
         throw;
     }
     prefixTable = nullptr;
+    failed = failed || memory.hasRefused();
     QV_XMLBasedObject* result = root;
     root = current = nullptr;
     if (failed) {
@@ -249,8 +277,11 @@ void QV_XMLBasedObject_DocumentHandler::characters(const XMLCh* chars, XMLSize_t
 {
     // The parser hands one run of character data over in pieces (around
     // entity references, at buffer ends); the run is trimmed as a whole.
-    if (current != nullptr)
-        pendingText.append(chars, length);
+    if (current == nullptr)
+        return;
+    if (!QV_XMLDocumentBudget::Take(length, 0))
+        refuse(u"document expands too far");
+    pendingText.append(chars, length);
 }
 
 void QV_XMLBasedObject_DocumentHandler::endDocument()
@@ -306,6 +337,10 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
     QV_XMLAttributeList list(attributes, *prefixTable, &nameCache);
     const unsigned count = list.getLength();
     for (unsigned i = 0; i < count; ++i) {
+        // Values come from entity references and DTD defaults as well as
+        // from the text; together they stay within the document's budget.
+        if (!QV_XMLDocumentBudget::Take(X::XMLString::stringLen(list.getValue(i)), 0))
+            refuse(u"document expands too far");
         if (!QV_XMLIsQNameText(list.getRawName(i)))
             refuse(u"attribute name is not a qualified name");
         if (!list.isNameSpaceDeclaration(i))

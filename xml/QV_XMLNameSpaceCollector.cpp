@@ -30,8 +30,18 @@ void QV_XMLNameSpaceCollector::add(const QV_XMLNameSpace* ns)
 {
     if (ns == nullptr || ns == ownNameSpace)
         return;
-    if (std::find(set.begin(), set.end(), ns) == set.end())
-        set.push_back(ns);
+    // Most subtrees use a handful of namespaces, found fastest in the
+    // vector; past that a hash keeps a document with thousands linear.
+    if (set.size() < kLinearSearchLimit) {
+        if (std::find(set.begin(), set.end(), ns) != set.end())
+            return;
+    } else {
+        if (index.empty())
+            index.insert(set.begin(), set.end());
+        if (!index.insert(ns).second)
+            return;
+    }
+    set.push_back(ns);
 }
 
 void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
@@ -85,15 +95,28 @@ void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
     // Two namespaces a document bound to one prefix in different places
     // share it; one tag may declare a prefix only once.
     std::vector<const QVPSAtom*> written;
+    std::unordered_set<const QVPSAtom*> writtenIndex;   // once written outgrows linear search
+    auto firstUse = [&](const QVPSAtom* prefix) {
+        if (written.size() < kLinearSearchLimit) {
+            if (std::find(written.begin(), written.end(), prefix) != written.end())
+                return false;
+        } else {
+            if (writtenIndex.empty())
+                writtenIndex.insert(written.begin(), written.end());
+            if (!writtenIndex.insert(prefix).second)
+                return false;
+        }
+        written.push_back(prefix);
+        return true;
+    };
     for (const QV_XMLNameSpace* ns : set) {
         if (!declarable(ns))
             continue;
         const std::string& prefix = ns->getPrefix()->GetName();
         if (prefix == "xml")
             continue;   // bound by definition; XML forbids declaring it otherwise
-        if (std::find(written.begin(), written.end(), ns->getPrefix()) != written.end())
+        if (!firstUse(ns->getPrefix()))
             continue;
-        written.push_back(ns->getPrefix());
         out.PutBytes(" xmlns:", 7);
         writer.writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
         out.PutBytes("=\"", 2);

@@ -8,6 +8,7 @@
 #include "xml/inc/Base64Decoder.h"
 #include "xml/inc/QV_QuorinParser.h"
 #include "xml/inc/QV_QuorinWriter.h"
+#include "xml/inc/QV_XMLDocumentBudget.h"
 #include "xml/inc/QV_XMLWriter.h"
 
 const QVPSAtom* XMLPD_Binary::TypeAtom()
@@ -43,13 +44,19 @@ void XMLPD_Binary::ParseText(const char* text, size_t length)
     int32_t declared = XMLPD_Support::Atoi(buffer.c_str());
     size_t space = buffer.find(' ');
     size_t base64Length = space == std::string::npos ? 0 : length - space;
-    // Four Base64 characters hold three bytes; a shorter final group and
-    // padding may add two. Refuse more than the text can carry rather than
-    // reserving it.
-    uint64_t most = static_cast<uint64_t>(base64Length) * 3 / 4 + 2;
-    if (declared < 0 || static_cast<uint64_t>(declared) > most) {
+    if (declared < 0) {
         QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Binary", __LINE__,
-                         "XMLPD_Binary::Parse() declared length " << declared << " does not fit the text");
+                         "XMLPD_Binary::Parse() negative declared length " << declared);
+        throw 0;
+    }
+    // Bytes the text cannot reach are zero. Four Base64 characters hold three
+    // bytes; a declared length beyond that is filled from nothing, so it is
+    // charged to the document's budget before anything is reserved.
+    uint64_t reachable = static_cast<uint64_t>(base64Length) * 3 / 4 + 2;
+    uint64_t filled = static_cast<uint64_t>(declared) > reachable ? static_cast<uint64_t>(declared) - reachable : 0;
+    if (filled > 0 && !QV_XMLDocumentBudget::Take(filled, length)) {
+        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Binary", __LINE__,
+                         "XMLPD_Binary::Parse() declared length " << declared << " exceeds the document's budget");
         throw 0;
     }
     value.resize(static_cast<size_t>(declared));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,54 @@ TEST(HashSetTest, LentSlotsKeepTheSameSlotOrder) {
     ASSERT_TRUE(withLent.Set(7, 1));
     ASSERT_TRUE(plain.Set(7, 1));
     EXPECT_EQ(order(plain), order(withLent));
+}
+
+// Keys that share a hash share a probe sequence. However many there are,
+// growth (which resumes long walks) and InsertAbsent must put every entry
+// where the plain walk from the start of its sequence puts it: the slot
+// order is what callers iterate in.
+struct SharedHashTraits : ItemTraits {
+    static uint32_t Hash(const Key& k) { return k / 1000; }
+};
+
+TEST(HashSetTest, SharedHashesKeepThePlainSlotOrder) {
+    using SharedSet = QVPSHashSet<Item, SharedHashTraits>;
+    std::vector<Item> items;
+    for (uint32_t i = 0; i < 700; ++i) items.push_back(Item{(i % 3) * 1000 + i, 0});
+    for (uint32_t i = 0; i < 300; ++i) items.push_back(Item{5000000 + i * 1000, 0});   // distinct hashes
+    // The model: a fresh walk for every entry, on insertion and on growth.
+    std::vector<Item*> model(3, nullptr);
+    uint32_t count = 0, threshold = 2;
+    auto place = [](std::vector<Item*>& slots, Item* e) {
+        uint32_t size = uint32_t(slots.size()), h = SharedHashTraits::Hash(e->key);
+        uint32_t slot = h % size, step = h % (size - 2) + 1;
+        while (slots[slot] != nullptr) slot = (slot + step) % size;
+        slots[slot] = e;
+    };
+    SharedSet plain(0, false), absent(0, false);
+    for (Item& item : items) {
+        if (count >= threshold) {
+            uint32_t size = QVPSHashSetNextPrime(uint32_t(std::ceil(std::ceil(count * 1.25f) * 1.27f)));
+            std::vector<Item*> grown(size, nullptr);
+            for (Item* e : model)
+                if (e != nullptr) place(grown, e);
+            model.swap(grown);
+            threshold = uint32_t(std::floor(size * 0.8f));
+        }
+        place(model, &item);
+        ++count;
+        ASSERT_TRUE(plain.Insert(&item));
+        // Starting each walk at step 0 is always allowed.
+        ASSERT_NE(ItemSet::kNoSlot, absent.InsertAbsent(&item, 0));
+    }
+    std::vector<uint32_t> expected, fromPlain, fromAbsent;
+    for (Item* e : model)
+        if (e != nullptr) expected.push_back(e->key);
+    for (const Item* e : plain) fromPlain.push_back(e->key);
+    for (const Item* e : absent) fromAbsent.push_back(e->key);
+    EXPECT_EQ(expected, fromPlain);
+    EXPECT_EQ(expected, fromAbsent);
+    for (const Item& item : items) ASSERT_EQ(&item, plain.Find(item.key));
 }
 
 TEST(HashSetTest, NextPrimeEnds) {

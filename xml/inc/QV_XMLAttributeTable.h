@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "psutil/QVPSAtom.h"
@@ -46,11 +49,12 @@ public:
     // Stores the value under the name, replacing an earlier value.
     void Put(const QV_XMLQName& name, const XMLPD_WString& value);
     void Put(const QV_XMLQName& name, XMLPD_WString&& value);
-    QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const { return set.Find(name); }
+    QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const;
     uint32_t Count() const { return set.GetCount(); }
     void Clear()
     {
         set.Clear();
+        index.reset();
         DestroyEntries();
     }
 
@@ -61,6 +65,27 @@ private:
     template <class V>
     void Store(const QV_XMLQName& name, V&& value);
     void DestroyEntries();
+    void BuildIndex();
+
+    // The set's hash is the local name alone, as the slot order the writers
+    // follow requires; names that differ only in namespace share a probe
+    // sequence, and each lookup or insertion would walk all of them. A large
+    // table therefore finds names by the whole key, and inserts each new
+    // entry where the set would put it, resuming the walk of its hash where
+    // the previous entry of that hash landed.
+    struct NameKeyHash {
+        size_t operator()(const std::pair<const QV_XMLNameSpace*, uint32_t>& k) const
+        {
+            return std::hash<const void*>()(k.first) ^ (size_t(k.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    struct LargeIndex {
+        std::unordered_map<std::pair<const QV_XMLNameSpace*, uint32_t>, QV_XMLAttributeEntry*, NameKeyHash> byName;
+        std::unordered_map<uint32_t, uint32_t> resume;   // hash -> probe steps known to be taken
+        uint32_t resumeSize = 0;                         // the set's size those steps belong to
+    };
+    static const uint32_t kIndexFrom = 32;
+    std::unique_ptr<LargeIndex> index;
 
     static const uint32_t kInline = 2;
     // Slots for the index while it is small (13 holds a table made for 10).

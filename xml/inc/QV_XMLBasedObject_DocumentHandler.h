@@ -9,6 +9,7 @@
 #include "xml/inc/QV_XMLSplitNameCache.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
+class MemoryManager;
 class SAXParser;
 class SecurityManager;
 XERCES_CPP_NAMESPACE_END
@@ -69,4 +70,6 @@ private:
     QV_XMLBasedObject_EntityResolver entityResolver;
     XERCES_CPP_NAMESPACE::SecurityManager* securityManager = nullptr;
     XERCES_CPP_NAMESPACE::SAXParser* parser = nullptr;
+    // The parser's allocator, bounded per document; outlives the parser.
+    XERCES_CPP_NAMESPACE::MemoryManager* parserMemory = nullptr;
 };

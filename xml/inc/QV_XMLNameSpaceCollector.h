@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 class QV_XMLBasedObject;
@@ -29,6 +31,8 @@ private:
     void add(const QV_XMLNameSpace* ns);
 
     const QV_XMLNameSpace* ownNameSpace;
-    std::vector<const QV_XMLNameSpace*> set;   // few entries: linear search beats hashing
+    static constexpr size_t kLinearSearchLimit = 16;
+    std::vector<const QV_XMLNameSpace*> set;   // in order of first use
+    std::unordered_set<const QV_XMLNameSpace*> index;   // set's entries once it outgrows linear search
     int flags;
 };

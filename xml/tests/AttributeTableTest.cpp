@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "xml/inc/QV_XMLAttributeTable.h"
+#include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/XMLPD_URI.h"
 
 namespace {
 
@@ -54,6 +56,47 @@ TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
     EXPECT_EQ(1u, table.Count());
     EXPECT_EQ(u"again", table.Find(Name(3))->value.GetValue());
     EXPECT_EQ(uint32_t(n), copy.Count());
+}
+
+// Names that differ only in namespace share the set's hash. However many
+// there are, every entry must sit in the slot the plain set puts it in (the
+// writers follow slot order), while lookups stay fast.
+TEST(AttributeTableTest, SlotOrderMatchesThePlainSetWithManyNamespaces)
+{
+    std::vector<QV_XMLQName> names;
+    for (int i = 0; i < 600; ++i) {
+        std::string uri = "http://example.com/slot/" + std::to_string(i % 200);
+        std::u16string wide(uri.begin(), uri.end());
+        const QV_XMLNameSpace* ns = QV_XMLNameSpaceMgr::instance().addNameSpace(XMLPD_URI(wide.c_str()));
+        const char* local[] = {"a", "b", "c"};
+        names.push_back(QV_XMLQName{ns, AtomFromString(local[i / 200])});
+        if (i % 7 == 0)
+            names.push_back(Name(i));
+    }
+    QV_XMLAttributeTable table(10);
+    QV_XMLAttributeTable::Set plain(10, false);
+    std::vector<QV_XMLAttributeEntry> entries;
+    entries.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        table.Put(names[i], Value(std::to_string(i)));
+        entries.push_back(QV_XMLAttributeEntry{names[i], Value(std::to_string(i))});
+        ASSERT_TRUE(plain.Insert(&entries.back()));
+    }
+    table.Put(names[5], Value("5"));   // a replaced value keeps its slot
+    std::vector<std::u16string> expected;
+    for (const QV_XMLAttributeEntry* e : plain)
+        expected.push_back(e->value.GetValue());
+    EXPECT_EQ(expected, Values(table));
+    // A copy is a table sized for the count, filled in slot order.
+    QV_XMLAttributeTable::Set plainCopy(plain.GetCount(), false);
+    for (QV_XMLAttributeEntry* e : plain)
+        ASSERT_TRUE(plainCopy.Insert(e));
+    std::vector<std::u16string> expectedCopy;
+    for (const QV_XMLAttributeEntry* e : plainCopy)
+        expectedCopy.push_back(e->value.GetValue());
+    EXPECT_EQ(expectedCopy, Values(QV_XMLAttributeTable(table)));
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(Value(std::to_string(i)).GetValue(), table.Find(names[i])->value.GetValue());
 }
 
 }  // namespace

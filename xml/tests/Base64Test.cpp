@@ -4,6 +4,7 @@
 
 #include "xml/inc/Base64Decoder.h"
 #include "xml/inc/Base64Encoder.h"
+#include "xml/inc/QV_XMLDocumentBudget.h"
 #include "xml/inc/XMLPD_Binary.h"
 #include "xml/tests/ValueTestSupport.h"
 
@@ -104,10 +105,27 @@ TEST(Base64Test, DeclaredLengthGovernsTheValue)
     EXPECT_EQ(b.GetValue(), std::string("ayz"));
 }
 
-TEST(Base64Test, HostileDeclaredLengthsAreRefused)
+TEST(Base64Test, LengthsBeyondTheTextAreZeroFilled)
 {
+    EXPECT_EQ(Read(u"6 YWJj").GetValue(), std::string("abc\0\0\0", 6));
+    EXPECT_EQ(TextOf(Read(u"6 YWJj")), "6 YWJjAAAA");
+    EXPECT_EQ(Read(u"100 YWJj").GetValue(), "abc" + std::string(97, '\0'));
+    EXPECT_EQ(Read(u"3").GetValue(), std::string(3, '\0'));   // no Base64 part at all
+}
+
+TEST(Base64Test, ZeroFillIsBoundedByTheTextsBudget)
+{
+    // Read on its own, a value's text is its document. " YWJj" reaches five
+    // bytes (three, plus two for a short final group).
+    auto withLength = [](uint64_t n) { std::string t = std::to_string(n) + " YWJj"; return std::u16string(t.begin(), t.end()); };
+    auto budgetFor = [&](uint64_t n) { return QV_XMLDocumentBudget::ForInput(withLength(n).size()) + 5; };
+    uint64_t most = budgetFor(20000000);
+    ASSERT_EQ(budgetFor(most), most);   // same number of digits
+    EXPECT_EQ(Read(withLength(most).c_str()).GetValue().size(), most);
+
     XMLPD_Binary b(std::string("keep"));
-    for (const char16_t* text : {u"-1 YWJj", u"2000000000 YWJj", u"6 YWJj", u"999999999999", u"3"}) {
+    std::u16string above = withLength(most + 1);
+    for (const char16_t* text : {u"-1 YWJj", u"2000000000 YWJj", u"999999999999", above.c_str()}) {
         EXPECT_TRUE(ThrowsZero([&] { b = text; })) << std::string(text, text + 4);
         EXPECT_EQ(b.GetValue(), "keep");
     }
