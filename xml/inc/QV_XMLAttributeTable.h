@@ -6,6 +6,7 @@
 #include "psutil/QVPSAtom.h"
 #include "psutil/QVPSHashSet.h"
 #include "xml/inc/QV_XMLAttributeEntry.h"
+#include "xml/inc/QV_XMLObjectPool.h"
 
 struct QV_XMLAttributeEntryTraits {
     using Key = QV_XMLQName;
@@ -36,6 +37,7 @@ struct QV_XMLAttributeEntryTraits {
 class QV_XMLAttributeTable {
 public:
     typedef QVPSHashSet<QV_XMLAttributeEntry, QV_XMLAttributeEntryTraits> Set;
+    QV_XML_POOLED_ALLOCATION
 
     explicit QV_XMLAttributeTable(uint32_t capacity) : set(capacity, false, fixedSlots, kFixedSlots) {}
     // A deep copy sized for the other table's count.
@@ -72,6 +74,7 @@ private:
     alignas(QV_XMLAttributeEntry) unsigned char inlineEntries[kInline * sizeof(QV_XMLAttributeEntry)];
     // Entries beyond the inline ones, newest first.
     struct MoreEntry {
+        QV_XML_POOLED_ALLOCATION
         QV_XMLAttributeEntry entry;
         MoreEntry* next;
     };
