@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "psutil/QVPSHashSet.h"
 #include "xml/inc/QV_XMLAttributeTable.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/tests/XMLTestSupport.h"
 
 namespace {
 
@@ -54,6 +56,76 @@ TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
     EXPECT_EQ(1u, table.Count());
     EXPECT_EQ(u"again", table.Find(Name(3))->value.GetValue());
     EXPECT_EQ(uint32_t(n), copy.Count());
+}
+
+// The writers emit extra attributes in the table's slot order, which stored
+// documents and golden outputs fix: the order of an open-addressing set with
+// these keys, as QVPSHashSet keeps it, through growth, copies and reuse.
+struct ReferenceTraits {
+    using Key = QV_XMLQName;
+    static uint32_t Hash(const Key& name) { return name.localName != nullptr ? name.localName->id : 0; }
+    static bool Equal(const QV_XMLAttributeEntry& e, const Key& name)
+    {
+        return e.name.nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
+    }
+    static const Key& KeyOf(const QV_XMLAttributeEntry& e) { return e.name; }
+};
+
+std::vector<std::string> Order(const QV_XMLAttributeTable& table)
+{
+    std::vector<std::string> out;
+    for (const QV_XMLAttributeEntry* e : table)
+        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+    return out;
+}
+
+std::vector<std::string> Order(const QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits>& set)
+{
+    std::vector<std::string> out;
+    for (const QV_XMLAttributeEntry* e : set)
+        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+    return out;
+}
+
+TEST(AttributeTableTest, IteratesInTheSlotOrderOfTheHashSet)
+{
+    const QV_XMLNameSpace* other = xmltest::NameSpace("o", "urn:order-test");
+    for (uint32_t capacity : {0u, 1u, 3u, 10u, 40u}) {
+        for (int n : {1, 2, 3, 9, 10, 11, 14, 30, 100}) {
+            QV_XMLAttributeTable table(capacity);
+            QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits> reference(capacity, true);
+            std::vector<QV_XMLQName> names;
+            for (int i = 0; i < n; ++i) {
+                // Same local names in two namespaces: equal hashes, distinct keys.
+                QV_XMLQName name = Name(i / 2);
+                if (i % 2 == 1)
+                    name.nameSpace = other;
+                names.push_back(name);
+                table.Put(name, Value("v"));
+                ASSERT_TRUE(reference.Insert(new QV_XMLAttributeEntry{name, Value("v")}));
+            }
+            table.Put(names[0], Value("replaced"));
+            SCOPED_TRACE("capacity " + std::to_string(capacity) + ", " + std::to_string(n) + " names");
+            EXPECT_EQ(Order(reference), Order(table));
+            EXPECT_EQ(u"replaced", table.Find(names[0])->value.GetValue());
+
+            QV_XMLAttributeTable copy(table);
+            QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits> referenceCopy(reference.GetCount(), true);
+            for (const QV_XMLAttributeEntry* e : reference)
+                referenceCopy.Insert(new QV_XMLAttributeEntry{*e});
+            EXPECT_EQ(Order(referenceCopy), Order(copy));
+
+            // A cleared table keeps its size: refilled in reverse, it orders
+            // as a cleared set does.
+            table.Clear();
+            reference.Clear();
+            for (size_t i = names.size(); i > 0; --i) {
+                table.Put(names[i - 1], Value("w"));
+                reference.Insert(new QV_XMLAttributeEntry{names[i - 1], Value("w")});
+            }
+            EXPECT_EQ(Order(reference), Order(table));
+        }
+    }
 }
 
 }  // namespace
