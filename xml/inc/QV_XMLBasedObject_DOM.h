@@ -67,5 +67,5 @@ public:
 protected:
     bool cdata = false;
     QV_XMLAttributeTable* extraAttributes = nullptr;
-    std::vector<QV_XMLBasedObject*> children;
+    std::vector<QV_XMLBasedObject*, QV_XMLPoolAllocator<QV_XMLBasedObject*>> children;
 };

@@ -27,3 +27,26 @@ public:
     {                                                                                         \
         QV_XMLObjectPool::Free(object, size);                                                 \
     }
+
+// An allocator for the containers inside pooled objects (child lists).
+template <class T>
+struct QV_XMLPoolAllocator {
+    using value_type = T;
+    QV_XMLPoolAllocator() = default;
+    template <class U>
+    QV_XMLPoolAllocator(const QV_XMLPoolAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(QV_XMLObjectPool::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { QV_XMLObjectPool::Free(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const QV_XMLPoolAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const QV_XMLPoolAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
