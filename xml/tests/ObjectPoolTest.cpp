@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "xml/inc/QV_XMLBasedObject.h"
+#include "xml/inc/QV_XMLBasedObject_DOM.h"
 #include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/tests/XMLTestSupport.h"
 
@@ -72,4 +73,30 @@ TEST(ObjectPoolTest, ObjectsNeverOverlap)
         t.join();
     for (bool each : ok)
         EXPECT_TRUE(each);
+}
+
+// Child lists grow in steps and keep their order through every step, a
+// clone and a clear; the element's CDATA flag shares their storage word.
+TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
+{
+    for (int n : {0, 1, 4, 5, 8, 9, 33}) {
+        std::unique_ptr<QV_XMLBasedObject_DOM> parent = Element(Name("p"));
+        parent->setCDATA(true);
+        for (int i = 0; i < n; ++i)
+            AddChild(*parent, Name(("c" + std::to_string(i)).c_str()));
+        ASSERT_EQ(unsigned(n), parent->xboGetChildCount());
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ("c" + std::to_string(i), Local(*parent->xboGetChild(unsigned(i))));
+            ASSERT_EQ(parent.get(), parent->xboGetChild(unsigned(i))->getParent());
+        }
+        EXPECT_TRUE(parent->isCDATA());
+        std::unique_ptr<QV_XMLBasedObject> clone(parent->xboClone());
+        EXPECT_TRUE(clone->xboIsEqual(*parent));
+        parent->xboClear(false, true);
+        EXPECT_EQ(0u, parent->xboGetChildCount());
+        EXPECT_TRUE(parent->isCDATA());
+        AddChild(*parent, Name("again"));
+        EXPECT_EQ("again", Local(*parent->xboGetChild(0)));
+        EXPECT_EQ(unsigned(n), clone->xboGetChildCount());
+    }
 }
