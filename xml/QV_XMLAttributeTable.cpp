@@ -50,6 +50,7 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
         size = shapes.size[capacity];
         threshold = shapes.threshold[capacity];
         std::memset(smallSlots, 0, sizeof(smallSlots));
+        filled = 0;
         return;
     }
     if (!Resize(capacity))
@@ -138,6 +139,7 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
     } else {
         std::memset(smallSlots, 0, sizeof(smallSlots));
     }
+    filled = 0;
     bigSlots = newBig;
     size = newSize;
     threshold = static_cast<uint32_t>(std::floor(static_cast<float>(newSize) * Rules::load));
@@ -146,10 +148,12 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
         if (value == 0)
             continue;
         const uint32_t slot = FindSlot(EntryAt(value - 1)->name);
-        if (bigSlots != nullptr)
+        if (bigSlots != nullptr) {
             bigSlots[slot] = value;
-        else
+        } else {
             smallSlots[slot] = static_cast<uint8_t>(value);
+            filled = static_cast<uint16_t>(filled | (1u << slot));
+        }
     }
     std::free(oldBig);
     return true;
@@ -166,10 +170,12 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
             return false;
     }
     // Entry numbers of a row of bytes stay below its threshold (10).
-    if (bigSlots != nullptr)
+    if (bigSlots != nullptr) {
         bigSlots[slot] = number + 1;
-    else
+    } else {
         smallSlots[slot] = static_cast<uint8_t>(number + 1);
+        filled = static_cast<uint16_t>(filled | (1u << slot));
+    }
     ++count;
     return true;
 }
@@ -223,6 +229,7 @@ void QV_XMLAttributeTable::Clear()
         std::memset(bigSlots, 0, size * sizeof(uint32_t));
     else
         std::memset(smallSlots, 0, sizeof(smallSlots));
+    filled = 0;
     count = 0;
     DestroyEntries();
 }

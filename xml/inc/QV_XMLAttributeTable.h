@@ -49,7 +49,13 @@ public:
     private:
         void Skip()
         {
-            while (slot < table->size && table->SlotValue(slot) == 0)
+            if (table->bigSlots == nullptr) {
+                // A small row knows its filled slots: no walk over the gaps.
+                const uint32_t rest = slot < kSmallSlots ? table->filled >> slot : 0;
+                slot = rest != 0 ? slot + static_cast<uint32_t>(__builtin_ctz(rest)) : table->size;
+                return;
+            }
+            while (slot < table->size && table->bigSlots[slot] == 0)
                 ++slot;
         }
         const QV_XMLAttributeTable* table;
@@ -94,6 +100,7 @@ private:
     uint32_t* bigSlots = nullptr;
     MoreEntry** more = nullptr;   // entries from number kInline on
     uint32_t moreCapacity = 0;
+    uint16_t filled = 0;     // a small row's filled slots, one bit each
     uint8_t smallSlots[kSmallSlots];
     alignas(QV_XMLAttributeEntry) unsigned char inlineEntries[kInline * sizeof(QV_XMLAttributeEntry)];
 };
