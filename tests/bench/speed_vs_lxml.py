@@ -11,8 +11,8 @@ Prints, and never fails:
     already read its input): ToBinary per input byte (goal <= 4),
     FromBinary per output byte (goal <= 3).
 
-QUORIN_BENCH_QUICK=1 (or CI=true) runs fewer repetitions and leaves the largest
-document out of the timing (it is still measured for memory).
+QUORIN_BENCH_QUICK=1 (or CI=true) runs fewer repetitions (one on the largest
+document).
 """
 
 import os
@@ -122,25 +122,23 @@ def per_byte_times(directory):
     first = None
     for items in SIZES:
         text = generated(items)
-        if QUICK and items == SIZES[-1]:
-            print(f"  {items:8} items {len(text) / 1e6:6.1f} MB  (timing left out in quick runs)")
-            continue
         binary = Quorin2.ToBinary(text)
-        repeats = REPEATS if len(text) < 20e6 else 3
+        repeats = REPEATS if len(text) < 20e6 else 1 if QUICK else 3
         to_ns = median_time(Quorin2.ToBinary, text, repeats) / len(text) * 1e9
         from_ns = median_time(Quorin2.FromBinary, binary, repeats) / len(text) * 1e9
         if first is None:
             first = (to_ns, from_ns)
         print(f"  {items:8} items {len(text) / 1e6:6.1f} MB  ToBinary {to_ns:6.1f} ({to_ns / first[0]:4.2f})"
               f"  FromBinary {from_ns:6.1f} ({from_ns / first[1]:4.2f})  (goal <= 1.3 at 63 MB)")
-    text = generated(SIZES[-1])
+    # The loop ended on the largest document: its forms go to files for the
+    # memory children.
     text_path = os.path.join(directory, "generated.xml")
     binary_path = os.path.join(directory, "generated.bin")
     with open(text_path, "wb") as handle:
         handle.write(text)
     with open(binary_path, "wb") as handle:
-        handle.write(Quorin2.ToBinary(text))
-    del text
+        handle.write(binary)
+    del text, binary
     to_peak = peak_memory("ToBinary", text_path)
     from_peak = peak_memory("FromBinary", binary_path)
     print(f"  peak memory, {SIZES[-1]} items: ToBinary {to_peak:4.2f} bytes per input byte (goal 4),"
