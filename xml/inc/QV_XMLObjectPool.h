@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-// Memory for the many small objects of element trees (elements, attribute
-// tables and their entries), in size classes carved from large blocks.
+// Memory for the many small objects of element trees (elements, their child
+// lists, attribute tables and their entries), in size classes carved from
+// large blocks.
 // Freed objects are reused; when the last live object goes (a converted
 // document deleted), the blocks go back to the system but one, kept for the
 // next document. Requests beyond the largest class, and every request in a
@@ -18,35 +19,12 @@ public:
     static std::size_t BlockCount();
 };
 
-// Class-level allocation through the pool; a class hierarchy names it once,
-// in its base, whose destructor must be virtual so that delete passes the
-// size of the whole object.
+// Class-level allocation through the pool. A class hierarchy names it once,
+// in its base, whose destructor must then be virtual so that delete passes
+// the size of the whole object.
 #define QV_XML_POOLED_ALLOCATION                                                              \
     static void* operator new(std::size_t size) { return QV_XMLObjectPool::Allocate(size); } \
     static void operator delete(void* object, std::size_t size) noexcept                      \
     {                                                                                         \
         QV_XMLObjectPool::Free(object, size);                                                 \
     }
-
-// An allocator for the containers inside pooled objects (child lists).
-template <class T>
-struct QV_XMLPoolAllocator {
-    using value_type = T;
-    QV_XMLPoolAllocator() = default;
-    template <class U>
-    QV_XMLPoolAllocator(const QV_XMLPoolAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(QV_XMLObjectPool::Allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { QV_XMLObjectPool::Free(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const QV_XMLPoolAllocator<U>&) const noexcept
-    {
-        return true;
-    }
-    template <class U>
-    bool operator!=(const QV_XMLPoolAllocator<U>&) const noexcept
-    {
-        return false;
-    }
-};
