@@ -3,6 +3,7 @@
 #include <new>
 
 #include "module/DocumentRef.h"
+#include "psio/QVPS_StringOutputStream.h"
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
 
@@ -18,20 +19,19 @@ struct HolderRelease {
 
 }  // namespace
 
-bool ConvertDocument(const std::string& input, int flags, std::string& output, std::string& message) {
+bool ConvertDocument(const char* input, size_t size, int flags, QVPS_OutputStream& output, std::string& message) {
     DocumentRef* holder = nullptr;
     try {
         HolderRelease release{holder};
         holder = new DocumentRef();
         // The parser counts bytes in a signed 32-bit integer: refuse rather than cut short.
-        if (input.size() >= maxDocumentBytes) {
+        if (size >= maxDocumentBytes) {
             message = "Parsing error";
             return false;
         }
         QV_XMLBasedObject* root = nullptr;
         try {
-            root = XMLParseFromBuffer(input.data(), static_cast<int>(input.size()),
-                                      QV_XMLBasedObject::staticClassID());
+            root = XMLParseFromBuffer(input, static_cast<int>(size), QV_XMLBasedObject::staticClassID());
         } catch (...) {
             message = "Parsing error";
             return false;
@@ -49,7 +49,7 @@ bool ConvertDocument(const std::string& input, int flags, std::string& output, s
         holder->release();
         holder = taken;
         try {
-            output = XMLWriteToString(*holder->get(), flags);
+            XMLWriteToOutputStream(output, *holder->get(), flags);
         } catch (...) {
             message = "Saving error";
             return false;
@@ -58,6 +58,18 @@ bool ConvertDocument(const std::string& input, int flags, std::string& output, s
     } catch (...) {
         // Only the first holder's allocation can get here.
         message = "Parsing error";
+        return false;
+    }
+}
+
+bool ConvertDocument(const std::string& input, int flags, std::string& output, std::string& message) {
+    try {
+        QVPS_StringOutputStream stream(65536, 8192);
+        if (!ConvertDocument(input.data(), input.size(), flags, stream, message)) return false;
+        output = stream.Str();
+        return true;
+    } catch (...) {
+        message = "Saving error";
         return false;
     }
 }

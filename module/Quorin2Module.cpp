@@ -7,6 +7,7 @@
 #include <string>
 
 #include "module/DocumentConversion.h"
+#include "module/PyBytesOutputStream.h"
 #include "module/TranslatedMessage.h"
 #include "module/TranslatedString.h"
 #include "psutil/QVPSException.h"
@@ -47,16 +48,65 @@ int ConvertArgToString(PyObject* object, void* address) {
     return 0;
 }
 
+// The argument's bytes, read in place: a bytes object as it is, a str of
+// ASCII characters through its own compact storage. Only a str the codec
+// refuses gets as far as the codec (for its UnicodeEncodeError).
+class InputView {
+public:
+    InputView() = default;
+    InputView(const InputView&) = delete;
+    InputView& operator=(const InputView&) = delete;
+    ~InputView() { Py_XDECREF(owned); }
+
+    bool set(PyObject* object) {
+        if (PyBytes_Check(object)) {
+            data = PyBytes_AS_STRING(object);
+            size = PyBytes_GET_SIZE(object);
+            return true;
+        }
+        if (PyUnicode_Check(object)) {
+            if (PyUnicode_IS_ASCII(object)) {
+                data = PyUnicode_AsUTF8AndSize(object, &size);
+                return data != nullptr;
+            }
+            owned = PyUnicode_AsASCIIString(object);
+            if (owned == nullptr) return false;
+            data = PyBytes_AS_STRING(owned);
+            size = PyBytes_GET_SIZE(owned);
+            return true;
+        }
+        PyErr_Format(PyExc_TypeError, "expected bytes or str, not %.200s", Py_TYPE(object)->tp_name);
+        return false;
+    }
+
+    const char* data = nullptr;
+    Py_ssize_t size = 0;
+
+private:
+    PyObject* owned = nullptr;
+};
+
 PyObject* Convert(PyObject* args, int flags) {
-    std::string input;
-    if (!PyArg_ParseTuple(args, "O&", ConvertArgToString, &input)) return nullptr;
-    std::string output;
+    PyObject* argument = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &argument)) return nullptr;
+    // The GIL stays held for the whole conversion, so the argument's bytes
+    // cannot change under the reader.
+    InputView input;
+    if (!input.set(argument)) return nullptr;
     std::string message;
-    if (!ConvertDocument(input, flags, output, message)) {
-        PyErr_SetString(PyExc_RuntimeError, message.c_str());
+    try {
+        PyBytesOutputStream output;
+        if (!ConvertDocument(input.data, static_cast<size_t>(input.size), flags, output, message)) {
+            PyErr_SetString(PyExc_RuntimeError, message.c_str());
+            return nullptr;
+        }
+        return output.Take();
+    } catch (const std::bad_alloc&) {
+        return PyErr_NoMemory();
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "Saving error");
         return nullptr;
     }
-    return PyBytes_FromStringAndSize(output.data(), static_cast<Py_ssize_t>(output.size()));
 }
 
 PyObject* FromBinary(PyObject*, PyObject* args) { return Convert(args, 0); }

@@ -180,21 +180,6 @@ public:
         }
     }
 
-    // Inserts an entry whose key the table is known not to hold, searching
-    // its probe sequence from the given step on (the caller knows the steps
-    // before it lead to occupied slots; after a resize the search starts
-    // over). The entry lands where Insert would put it in a table without
-    // removed entries. Returns the step it landed at, or kNoSlot when the
-    // table could not grow.
-    uint32_t InsertAbsent(T* entry, uint32_t probe) {
-        if (count >= threshold) {
-            if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * growth)))) return kNoSlot;
-            probe = 0;
-        }
-        uint32_t landed = PlaceFrom(entry, Traits::Hash(Traits::KeyOf(*entry)), probe);
-        if (landed != kNoSlot) ++count;
-        return landed;
-    }
 
     // Deletes every live entry (owned tables) and empties all slots.
     void Clear() {

@@ -1,81 +1,295 @@
 #include "xml/inc/QV_XMLAttributeTable.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <unordered_map>
+
+#include "psutil/QVPSHashSet.h"
+
+namespace {
+
+// The growth rules of QVPSHashSet, which fix the slot order.
+struct KeyOnly {
+    using Key = QV_XMLQName;
+};
+using Rules = QVPSHashSet<QV_XMLAttributeEntry, KeyOnly>;
+
+uint32_t hashOf(const QV_XMLQName& name)
+{
+    return name.localName != nullptr ? name.localName->id : 0;
+}
+
+// Slot counts and thresholds of the small rows, worked out once: every
+// element with extra attributes makes a table.
+struct SmallShape {
+    uint32_t size[14] = {};
+    uint32_t threshold[14] = {};
+};
+
+const SmallShape& smallShapes()
+{
+    static const SmallShape shapes = [] {
+        SmallShape s;
+        for (uint32_t capacity = 0; capacity < 14; ++capacity) {
+            const float want = std::ceil(static_cast<float>(capacity) * Rules::sizeFactor);
+            s.size[capacity] = QVPSHashSetNextPrime(static_cast<uint32_t>(want));
+            s.threshold[capacity] = static_cast<uint32_t>(std::floor(static_cast<float>(s.size[capacity]) * Rules::load));
+        }
+        return s;
+    }();
+    return shapes;
+}
+
+}  // namespace
+
+struct QV_XMLAttributeTable::LargeIndex {
+    struct KeyHash {
+        size_t operator()(const std::pair<const QV_XMLNameSpace*, uint32_t>& k) const
+        {
+            return std::hash<const void*>()(k.first) ^ (size_t(k.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    static std::pair<const QV_XMLNameSpace*, uint32_t> KeyOf(const QV_XMLQName& name)
+    {
+        return {name.nameSpace, hashOf(name)};
+    }
+    std::unordered_map<std::pair<const QV_XMLNameSpace*, uint32_t>, uint32_t, KeyHash> byName;  // -> entry number
+    std::unordered_map<uint32_t, uint32_t> resume;  // hash -> first step not known to be taken
+};
+
+QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
+{
+    const SmallShape& shapes = smallShapes();
+    if (capacity < 14 && shapes.size[capacity] <= kSmallSlots) {
+        size = shapes.size[capacity];
+        threshold = shapes.threshold[capacity];
+        std::memset(smallSlots, 0, sizeof(smallSlots));
+        filled = 0;
+        return;
+    }
+    if (!Resize(capacity))
+        throw std::bad_alloc();
+}
 
 QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
-    : set(other.Count(), false, fixedSlots, kFixedSlots)
 {
+    if (!Resize(other.Count()))
+        throw std::bad_alloc();
     try {
         for (QV_XMLAttributeEntry* e : other)
             Put(e->name, e->value);
     } catch (...) {
         DestroyEntries();
+        std::free(bigSlots);
+        FreeMore();
+        delete large;
         throw;
     }
 }
 
-namespace {
-
-std::pair<const QV_XMLNameSpace*, uint32_t> KeyOf(const QV_XMLQName& name)
+QV_XMLAttributeTable::~QV_XMLAttributeTable()
 {
-    return {name.nameSpace, QV_XMLAttributeEntryTraits::Hash(name)};
+    DestroyEntries();
+    std::free(bigSlots);
+    FreeMore();
+    delete large;
 }
 
-}  // namespace
+void QV_XMLAttributeTable::FreeMore()
+{
+    if (more != nullptr)
+        QV_XMLObjectPool::Free(more, moreCapacity * sizeof(MoreEntry*));
+}
+
+uint32_t QV_XMLAttributeTable::FindSlot(const QV_XMLQName& name) const
+{
+    if (size == 0)
+        return kNoSlot;
+    const uint32_t h = hashOf(name);
+    uint32_t slot = h % size;
+    const uint32_t step = (h % (size - 2)) + 1;
+    for (uint32_t probe = 0; probe < size; ++probe) {
+        const uint32_t value = SlotValue(slot);
+        if (value == 0)
+            return slot;
+        const QV_XMLAttributeEntry* e = EntryAt(value - 1);
+        if (e->name.nameSpace == name.nameSpace && hashOf(e->name) == h)
+            return slot;
+        slot += step;
+        if (slot >= size)
+            slot -= size;
+    }
+    return kNoSlot;
+}
+
+uint32_t QV_XMLAttributeTable::FreeSlotFrom(uint32_t h, uint32_t probe, uint32_t& landed) const
+{
+    if (size == 0)
+        return kNoSlot;
+    const uint32_t step = (h % (size - 2)) + 1;
+    uint32_t slot = static_cast<uint32_t>((uint64_t(h % size) + uint64_t(probe) * step) % size);
+    for (; probe < size; ++probe) {
+        if (SlotValue(slot) == 0) {
+            landed = probe;
+            return slot;
+        }
+        slot += step;
+        if (slot >= size)
+            slot -= size;
+    }
+    return kNoSlot;
+}
+
+uint32_t QV_XMLAttributeTable::PlaceAbsent(const QV_XMLQName& name)
+{
+    if (large == nullptr)
+        return FindSlot(name);
+    const uint32_t h = hashOf(name);
+    auto known = large->resume.find(h);
+    uint32_t landed = 0;
+    const uint32_t slot = FreeSlotFrom(h, known != large->resume.end() ? known->second : 0, landed);
+    if (slot != kNoSlot)
+        large->resume[h] = landed + 1;
+    return slot;
+}
+
+void QV_XMLAttributeTable::Occupy(uint32_t slot, uint32_t value)
+{
+    if (bigSlots != nullptr) {
+        bigSlots[slot] = value;
+    } else {
+        smallSlots[slot] = static_cast<uint8_t>(value);
+        filled = static_cast<uint16_t>(filled | (1u << slot));
+    }
+}
+
+void QV_XMLAttributeTable::BuildLarge()
+{
+    large = new LargeIndex();
+    for (uint32_t i = 0; i < size; ++i)
+        if (const uint32_t value = SlotValue(i))
+            large->byName.emplace(LargeIndex::KeyOf(EntryAt(value - 1)->name), value - 1);
+}
 
 QV_XMLAttributeEntry* QV_XMLAttributeTable::Find(const QV_XMLQName& name) const
 {
-    if (!index)
-        return set.Find(name);
-    auto it = index->byName.find(KeyOf(name));
-    return it == index->byName.end() ? nullptr : it->second;
+    if (large != nullptr) {
+        auto it = large->byName.find(LargeIndex::KeyOf(name));
+        return it == large->byName.end() ? nullptr : EntryAt(it->second);
+    }
+    const uint32_t slot = FindSlot(name);
+    if (slot == kNoSlot)
+        return nullptr;
+    const uint32_t value = SlotValue(slot);
+    return value != 0 ? EntryAt(value - 1) : nullptr;
 }
 
-void QV_XMLAttributeTable::BuildIndex()
+bool QV_XMLAttributeTable::Resize(uint32_t capacity)
 {
-    index.reset(new LargeIndex());
-    for (QV_XMLAttributeEntry* e : set)
-        index->byName.emplace(KeyOf(e->name), e);
+    const uint32_t m = capacity > count ? capacity : count;
+    const float want = std::ceil(static_cast<float>(m) * Rules::sizeFactor);
+    if (!(want <= 9399937.0f))
+        return false;
+    const uint32_t newSize = QVPSHashSetNextPrime(static_cast<uint32_t>(want));
+    if (newSize == 0)
+        return false;
+    if (newSize == size)
+        return true;
+    // The old row, in slot order, is indexed again into the new one.
+    uint8_t oldSmall[kSmallSlots];
+    std::memcpy(oldSmall, smallSlots, sizeof(oldSmall));
+    uint32_t* oldBig = bigSlots;
+    const uint32_t oldSize = size;
+    uint32_t* newBig = nullptr;
+    if (newSize > kSmallSlots) {
+        newBig = static_cast<uint32_t*>(std::calloc(newSize, sizeof(uint32_t)));
+        if (newBig == nullptr)
+            return false;
+    } else {
+        std::memset(smallSlots, 0, sizeof(smallSlots));
+    }
+    filled = 0;
+    bigSlots = newBig;
+    size = newSize;
+    threshold = static_cast<uint32_t>(std::floor(static_cast<float>(newSize) * Rules::load));
+    if (large != nullptr)
+        large->resume.clear();   // every walk starts over in the new row
+    for (uint32_t i = 0; i < oldSize; ++i) {
+        const uint32_t value = oldBig != nullptr ? oldBig[i] : oldSmall[i];
+        if (value != 0)
+            Occupy(PlaceAbsent(EntryAt(value - 1)->name), value);
+    }
+    std::free(oldBig);
+    return true;
+}
+
+bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
+{
+    const QV_XMLQName& name = EntryAt(number)->name;
+    // A large table has not looked for the slot yet; a small one found none
+    // only when its row is full.
+    const bool rowFull = large == nullptr && slot == kNoSlot;
+    if (count >= threshold || rowFull) {
+        if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * Rules::growth))))
+            return false;
+        slot = kNoSlot;
+    }
+    if (slot == kNoSlot)
+        slot = PlaceAbsent(name);
+    if (slot == kNoSlot)
+        return false;
+    // Entry numbers of a row of bytes stay below its threshold (10).
+    Occupy(slot, number + 1);
+    ++count;
+    if (large != nullptr)
+        large->byName.emplace(LargeIndex::KeyOf(name), number);
+    else if (count >= kLargeFrom && bigSlots != nullptr)
+        BuildLarge();
+    return true;
 }
 
 template <class V>
 void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
 {
-    if (QV_XMLAttributeEntry* existing = Find(name)) {
-        existing->value = std::forward<V>(value);
-        return;
-    }
-    QV_XMLAttributeEntry* entry;
-    if (inlineUsed < kInline) {
-        entry = new (inlineEntries + inlineUsed * sizeof(QV_XMLAttributeEntry))
-            QV_XMLAttributeEntry{name, std::forward<V>(value)};
-        ++inlineUsed;
+    uint32_t slot = kNoSlot;
+    if (large != nullptr) {
+        auto it = large->byName.find(LargeIndex::KeyOf(name));
+        if (it != large->byName.end()) {
+            EntryAt(it->second)->value = std::forward<V>(value);
+            return;
+        }
     } else {
-        moreEntries = new MoreEntry{QV_XMLAttributeEntry{name, std::forward<V>(value)}, moreEntries};
-        entry = &moreEntries->entry;
+        // One probe serves both the lookup and the new entry's place.
+        slot = FindSlot(name);
+        if (slot != kNoSlot && SlotValue(slot) != 0) {
+            EntryAt(SlotValue(slot) - 1)->value = std::forward<V>(value);
+            return;
+        }
     }
+    const uint32_t number = stored;
+    if (number < kInline) {
+        new (inlineEntries + number * sizeof(QV_XMLAttributeEntry))
+            QV_XMLAttributeEntry{name, std::forward<V>(value)};
+    } else {
+        const uint32_t at = number - kInline;
+        if (at == moreCapacity) {
+            const uint32_t grown = moreCapacity == 0 ? 4 : moreCapacity * 2;
+            auto* larger = static_cast<MoreEntry**>(QV_XMLObjectPool::Allocate(grown * sizeof(MoreEntry*)));
+            if (at > 0)
+                std::memcpy(larger, more, at * sizeof(MoreEntry*));
+            FreeMore();
+            more = larger;
+            moreCapacity = grown;
+        }
+        more[at] = new MoreEntry{QV_XMLAttributeEntry{name, std::forward<V>(value)}};
+    }
+    ++stored;
     // Only a table beyond the largest size refuses an entry; the entry stays
     // stored unindexed until the table is cleared or destroyed.
-    if (!index) {
-        if (!set.Insert(entry))
-            throw 0;
-        if (set.GetCount() >= kIndexFrom)
-            BuildIndex();
-        return;
-    }
-    const uint32_t hash = QV_XMLAttributeEntryTraits::Hash(name);
-    if (index->resumeSize != set.GetSize())
-        index->resume.clear();
-    auto known = index->resume.find(hash);
-    uint32_t landed = set.InsertAbsent(entry, known != index->resume.end() ? known->second : 0);
-    if (landed == Set::kNoSlot)
+    if (!Index(number, slot))
         throw 0;
-    if (index->resumeSize != set.GetSize()) {   // the set grew: every walk starts over
-        index->resume.clear();
-        index->resumeSize = set.GetSize();
-    }
-    index->resume[hash] = landed + 1;
-    index->byName.emplace(KeyOf(name), entry);
 }
 
 void QV_XMLAttributeTable::Put(const QV_XMLQName& name, const XMLPD_WString& value)
@@ -88,15 +302,26 @@ void QV_XMLAttributeTable::Put(const QV_XMLQName& name, XMLPD_WString&& value)
     Store(name, std::move(value));
 }
 
+void QV_XMLAttributeTable::Clear()
+{
+    if (bigSlots != nullptr)
+        std::memset(bigSlots, 0, size * sizeof(uint32_t));
+    else
+        std::memset(smallSlots, 0, sizeof(smallSlots));
+    filled = 0;
+    count = 0;
+    delete large;
+    large = nullptr;
+    DestroyEntries();
+}
+
 void QV_XMLAttributeTable::DestroyEntries()
 {
-    while (moreEntries != nullptr) {
-        MoreEntry* next = moreEntries->next;
-        delete moreEntries;
-        moreEntries = next;
+    for (uint32_t number = stored; number > 0; --number) {
+        if (number - 1 < kInline)
+            EntryAt(number - 1)->~QV_XMLAttributeEntry();
+        else
+            delete more[number - 1 - kInline];
     }
-    auto* entries = reinterpret_cast<QV_XMLAttributeEntry*>(inlineEntries);
-    for (uint32_t i = inlineUsed; i > 0; --i)
-        entries[i - 1].~QV_XMLAttributeEntry();
-    inlineUsed = 0;
+    stored = 0;
 }

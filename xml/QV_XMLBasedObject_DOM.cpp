@@ -1,5 +1,8 @@
 #include "xml/inc/QV_XMLBasedObject_DOM.h"
 
+#include <cstring>
+#include <new>
+
 #include "xml/inc/QV_QuorinParser.h"
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLAttributeList.h"
@@ -15,7 +18,41 @@ namespace {
 constexpr uint8_t kAttributeRecord = 3;
 constexpr uint32_t kTableSize = 10;
 
+// Growing 1, 2, 4 one child at a time would cost an allocation per step.
+uint32_t childCapacity(uint32_t count)
+{
+    if (count <= 4)
+        return count == 0 ? 0 : 4;
+    return 1u << (32 - __builtin_clz(count - 1));
+}
+
 }  // namespace
+
+void QV_XMLBasedObject_DOM::ChildList::push_back(QV_XMLBasedObject* child)
+{
+    const uint32_t capacity = childCapacity(count);
+    if (count == capacity) {
+        if (capacity >= 0x40000000u)
+            throw std::bad_alloc();
+        const uint32_t grown = capacity == 0 ? 4 : capacity * 2;
+        auto** larger =
+            static_cast<QV_XMLBasedObject**>(QV_XMLObjectPool::Allocate(grown * sizeof(QV_XMLBasedObject*)));
+        if (count > 0)
+            std::memcpy(larger, items, count * sizeof(QV_XMLBasedObject*));
+        if (items != nullptr)
+            QV_XMLObjectPool::Free(items, capacity * sizeof(QV_XMLBasedObject*));
+        items = larger;
+    }
+    items[count++] = child;
+}
+
+void QV_XMLBasedObject_DOM::ChildList::release()
+{
+    if (items != nullptr)
+        QV_XMLObjectPool::Free(items, childCapacity(count) * sizeof(QV_XMLBasedObject*));
+    items = nullptr;
+    count = 0;
+}
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id) : QV_XMLBasedObject(id) {}
 
@@ -46,7 +83,6 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other)
     try {
         if (other.extraAttributes != nullptr)
             extraAttributes = new QV_XMLAttributeTable(*other.extraAttributes);
-        children.reserve(other.children.size());
         for (const QV_XMLBasedObject* child : other.children)
             xboAddChild(child->xboClone());
     } catch (...) {
@@ -130,9 +166,6 @@ QV_XMLBasedObject* QV_XMLBasedObject_DOM::xboAddChild(QV_XMLBasedObject* child)
 {
     if (child == nullptr)
         return nullptr;
-    // Growing 1, 2, 4 one child at a time costs an allocation per step.
-    if (children.capacity() == 0)
-        children.reserve(4);
     children.push_back(child);
     child->setParent(this);
     return child;
@@ -247,7 +280,7 @@ void QV_XMLBasedObject_DOM::xboClear(bool attributes, bool clearChildren)
             child->setParent(nullptr);
             delete child;
         }
-        children.clear();
+        children.release();
     }
 }
 
@@ -322,7 +355,7 @@ void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
     const std::u16string& t = text.GetValue();
     if (t.empty())
         return;
-    if (cdata)
+    if (children.flag)
         writer.writeCDATA(t.data(), static_cast<unsigned>(t.size()));
     else
         writer.writeText(t.data(), static_cast<unsigned>(t.size()));

@@ -73,8 +73,8 @@ TEST(HashSetTest, LentSlotsKeepTheSameSlotOrder) {
 }
 
 // Keys that share a hash share a probe sequence. However many there are,
-// growth (which resumes long walks) and InsertAbsent must put every entry
-// where the plain walk from the start of its sequence puts it: the slot
+// growth (which resumes long walks) must put every entry where
+// the plain walk from the start of its sequence puts it: the slot
 // order is what callers iterate in.
 struct SharedHashTraits : ItemTraits {
     static uint32_t Hash(const Key& k) { return k / 1000; }
@@ -94,7 +94,7 @@ TEST(HashSetTest, SharedHashesKeepThePlainSlotOrder) {
         while (slots[slot] != nullptr) slot = (slot + step) % size;
         slots[slot] = e;
     };
-    SharedSet plain(0, false), absent(0, false);
+    SharedSet plain(0, false);
     for (Item& item : items) {
         if (count >= threshold) {
             uint32_t size = QVPSHashSetNextPrime(uint32_t(std::ceil(std::ceil(count * 1.25f) * 1.27f)));
@@ -107,16 +107,12 @@ TEST(HashSetTest, SharedHashesKeepThePlainSlotOrder) {
         place(model, &item);
         ++count;
         ASSERT_TRUE(plain.Insert(&item));
-        // Starting each walk at step 0 is always allowed.
-        ASSERT_NE(ItemSet::kNoSlot, absent.InsertAbsent(&item, 0));
     }
-    std::vector<uint32_t> expected, fromPlain, fromAbsent;
+    std::vector<uint32_t> expected, fromPlain;
     for (Item* e : model)
         if (e != nullptr) expected.push_back(e->key);
     for (const Item* e : plain) fromPlain.push_back(e->key);
-    for (const Item* e : absent) fromAbsent.push_back(e->key);
     EXPECT_EQ(expected, fromPlain);
-    EXPECT_EQ(expected, fromAbsent);
     for (const Item& item : items) ASSERT_EQ(&item, plain.Find(item.key));
 }
 

@@ -1,104 +1,123 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "psutil/QVPSAtom.h"
-#include "psutil/QVPSHashSet.h"
 #include "xml/inc/QV_XMLAttributeEntry.h"
-
-struct QV_XMLAttributeEntryTraits {
-    using Key = QV_XMLQName;
-    static uint32_t Hash(const Key& name) { return name.localName != nullptr ? name.localName->id : 0; }
-    static bool Equal(const QV_XMLAttributeEntry& e, const Key& name)
-    {
-        return e.name.nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
-    }
-    static const Key& KeyOf(const QV_XMLAttributeEntry& e) { return e.name; }
-    static QV_XMLAttributeEntry* Create(const Key& name, const XMLPD_WString& value)
-    {
-        return new QV_XMLAttributeEntry{name, value};
-    }
-    static QV_XMLAttributeEntry* Create(const Key& name, XMLPD_WString&& value)
-    {
-        return new QV_XMLAttributeEntry{name, std::move(value)};
-    }
-    static void Assign(QV_XMLAttributeEntry& e, const XMLPD_WString& value) { e.value = value; }
-    static void Assign(QV_XMLAttributeEntry& e, XMLPD_WString&& value) { e.value = std::move(value); }
-};
+#include "xml/inc/QV_XMLObjectPool.h"
 
 // The extra attributes of an element, keyed by qualified name. Iterates in
-// slot (bucket) order, which is the order the writers use.
+// slot order of an open-addressing index (the order the writers use): the
+// slot count is the next prime above 1.27 times the capacity, the table grows
+// by a quarter past 80% use, and a name's first slot and probe step come from
+// its local name's atom id, as in QVPSHashSet.
 //
-// The first few entries live inside the table itself (documents hold
-// hundreds of thousands of small elements, and an allocation per attribute
-// dominated building and freeing them); the set only indexes them.
+// Documents hold hundreds of thousands of small elements, so the index of a
+// small table is a row of bytes holding entry numbers, and the first entries
+// live inside the table itself.
 class QV_XMLAttributeTable {
 public:
-    typedef QVPSHashSet<QV_XMLAttributeEntry, QV_XMLAttributeEntryTraits> Set;
+    QV_XML_POOLED_ALLOCATION
 
-    explicit QV_XMLAttributeTable(uint32_t capacity) : set(capacity, false, fixedSlots, kFixedSlots) {}
+    explicit QV_XMLAttributeTable(uint32_t capacity);
     // A deep copy sized for the other table's count.
     QV_XMLAttributeTable(const QV_XMLAttributeTable& other);
     QV_XMLAttributeTable& operator=(const QV_XMLAttributeTable&) = delete;
-    ~QV_XMLAttributeTable() { DestroyEntries(); }
+    ~QV_XMLAttributeTable();
 
     // Stores the value under the name, replacing an earlier value.
     void Put(const QV_XMLQName& name, const XMLPD_WString& value);
     void Put(const QV_XMLQName& name, XMLPD_WString&& value);
     QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const;
-    uint32_t Count() const { return set.GetCount(); }
-    void Clear()
-    {
-        set.Clear();
-        index.reset();
-        DestroyEntries();
-    }
+    uint32_t Count() const { return count; }
+    void Clear();
 
-    Set::Iterator begin() const { return set.begin(); }
-    Set::Iterator end() const { return set.end(); }
+    class Iterator {
+    public:
+        Iterator(const QV_XMLAttributeTable* table, uint32_t slot) : table(table), slot(slot) { Skip(); }
+        QV_XMLAttributeEntry* operator*() const { return table->EntryAt(table->SlotValue(slot) - 1); }
+        Iterator& operator++()
+        {
+            ++slot;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return slot != o.slot; }
+        bool operator==(const Iterator& o) const { return slot == o.slot; }
+
+    private:
+        void Skip()
+        {
+            if (table->bigSlots == nullptr) {
+                // A small row knows its filled slots: no walk over the gaps.
+                const uint32_t rest = slot < kSmallSlots ? table->filled >> slot : 0;
+                slot = rest != 0 ? slot + static_cast<uint32_t>(__builtin_ctz(rest)) : table->size;
+                return;
+            }
+            while (slot < table->size && table->bigSlots[slot] == 0)
+                ++slot;
+        }
+        const QV_XMLAttributeTable* table;
+        uint32_t slot;
+    };
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, size); }
 
 private:
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+    static const uint32_t kInline = 2;
+    // Index rows up to this many slots are bytes inside the table (13 holds
+    // a table made for 10).
+    static const uint32_t kSmallSlots = 13;
+
+    struct MoreEntry {
+        QV_XML_POOLED_ALLOCATION
+        QV_XMLAttributeEntry entry;
+    };
+
     template <class V>
     void Store(const QV_XMLQName& name, V&& value);
     void DestroyEntries();
-    void BuildIndex();
+    void FreeMore();
+    uint32_t SlotValue(uint32_t slot) const { return bigSlots != nullptr ? bigSlots[slot] : smallSlots[slot]; }
+    QV_XMLAttributeEntry* EntryAt(uint32_t number) const
+    {
+        return number < kInline ? reinterpret_cast<QV_XMLAttributeEntry*>(
+                                      const_cast<unsigned char*>(inlineEntries) + number * sizeof(QV_XMLAttributeEntry))
+                                : &more[number - kInline]->entry;
+    }
+    uint32_t FindSlot(const QV_XMLQName& name) const;
+    // The first free slot of hash h's probe sequence at or after the given
+    // step; the step it was found at goes to landed.
+    uint32_t FreeSlotFrom(uint32_t h, uint32_t probe, uint32_t& landed) const;
+    // A free slot for a name the table does not hold.
+    uint32_t PlaceAbsent(const QV_XMLQName& name);
+    void Occupy(uint32_t slot, uint32_t value);
+    // Indexes entry number at slot (its free slot found before it was
+    // stored), growing the row first when it is full.
+    bool Index(uint32_t number, uint32_t slot);
+    bool Resize(uint32_t capacity);
 
-    // The set's hash is the local name alone, as the slot order the writers
-    // follow requires; names that differ only in namespace share a probe
-    // sequence, and each lookup or insertion would walk all of them. A large
-    // table therefore finds names by the whole key, and inserts each new
-    // entry where the set would put it, resuming the walk of its hash where
-    // the previous entry of that hash landed.
-    struct NameKeyHash {
-        size_t operator()(const std::pair<const QV_XMLNameSpace*, uint32_t>& k) const
-        {
-            return std::hash<const void*>()(k.first) ^ (size_t(k.second) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    struct LargeIndex {
-        std::unordered_map<std::pair<const QV_XMLNameSpace*, uint32_t>, QV_XMLAttributeEntry*, NameKeyHash> byName;
-        std::unordered_map<uint32_t, uint32_t> resume;   // hash -> probe steps known to be taken
-        uint32_t resumeSize = 0;                         // the set's size those steps belong to
-    };
-    static const uint32_t kIndexFrom = 32;
-    std::unique_ptr<LargeIndex> index;
+    // The probe sequence follows the local name alone, so names that differ
+    // only in namespace share one, and each lookup or insertion would walk
+    // past all of them. A large table finds names through a hash of the
+    // whole key instead, and places each new entry where the walk would,
+    // resuming after the step where the last entry of its hash landed (slots
+    // only fill until the table is cleared or grows).
+    struct LargeIndex;
+    static const uint32_t kLargeFrom = 32;
+    LargeIndex* large = nullptr;
+    void BuildLarge();
 
-    static const uint32_t kInline = 2;
-    // Slots for the index while it is small (13 holds a table made for 10).
-    static const uint32_t kFixedSlots = 13;
-
-    QV_XMLAttributeEntry* fixedSlots[kFixedSlots];
-    Set set;
-    uint32_t inlineUsed = 0;
+    uint32_t count = 0;      // indexed entries
+    uint32_t size = 0;       // slots
+    uint32_t threshold = 0;  // count that makes the next index grow
+    uint32_t stored = 0;     // entries constructed (an entry the index refused stays stored)
+    uint32_t* bigSlots = nullptr;
+    MoreEntry** more = nullptr;   // entries from number kInline on
+    uint32_t moreCapacity = 0;
+    uint16_t filled = 0;     // a small row's filled slots, one bit each
+    uint8_t smallSlots[kSmallSlots];
     alignas(QV_XMLAttributeEntry) unsigned char inlineEntries[kInline * sizeof(QV_XMLAttributeEntry)];
-    // Entries beyond the inline ones, newest first.
-    struct MoreEntry {
-        QV_XMLAttributeEntry entry;
-        MoreEntry* next;
-    };
-    MoreEntry* moreEntries = nullptr;
 };

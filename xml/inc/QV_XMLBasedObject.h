@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLQName.h"
 #include "xml/inc/XMLPD_WString.h"
 
@@ -15,6 +16,8 @@ class QV_XMLAttributeList;
 // interface that the parsers, writers and generated classes use.
 class QV_XMLBasedObject {
 public:
+    // Trees hold hundreds of thousands of elements: see QV_XMLObjectPool.
+    QV_XML_POOLED_ALLOCATION
     virtual ~QV_XMLBasedObject();
 
     virtual bool xboIsEqual(const QV_XMLBasedObject& other) const = 0;

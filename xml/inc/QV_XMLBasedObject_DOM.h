@@ -61,11 +61,33 @@ public:
     bool hasExtraAttributeTable() const { return extraAttributes != nullptr; }
     unsigned getExtraAttributeCount() const;
 
-    bool isCDATA() const { return cdata; }
-    void setCDATA(bool c) { cdata = c; }
+    bool isCDATA() const { return children.flag; }
+    void setCDATA(bool c) { children.flag = c; }
 
 protected:
-    bool cdata = false;
+    // The owned generic children, in a list whose capacity follows from its
+    // length (a power of two, at least 4): with the flag in the same word,
+    // an element takes six 16-byte units instead of seven.
+    class ChildList {
+    public:
+        ChildList() = default;
+        ChildList(const ChildList&) = delete;
+        ChildList& operator=(const ChildList&) = delete;
+        ~ChildList() { release(); }
+
+        QV_XMLBasedObject* const* begin() const { return items; }
+        QV_XMLBasedObject* const* end() const { return items + count; }
+        size_t size() const { return count; }
+        QV_XMLBasedObject* operator[](size_t i) const { return items[i]; }
+        void push_back(QV_XMLBasedObject* child);
+        // Forgets the children (the caller deleted them) and frees the list.
+        void release();
+
+        QV_XMLBasedObject** items = nullptr;
+        uint32_t count = 0;
+        bool flag = false;   // the element's CDATA flag, kept in the list's spare bytes
+    };
+
     QV_XMLAttributeTable* extraAttributes = nullptr;
-    std::vector<QV_XMLBasedObject*> children;
+    ChildList children;
 };

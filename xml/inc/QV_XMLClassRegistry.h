@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -45,15 +46,24 @@ public:
     QV_XMLParseObserver* getObserver() const { return observer; }
     // Hooks for a host; the module itself never calls them.
     void setObserver(QV_XMLParseObserver* o) { observer = o; }
-    void setEnabled(bool e) { enabled = e; }
+    void setEnabled(bool e)
+    {
+        enabled = e;
+        generation.fetch_add(1, std::memory_order_acq_rel);
+    }
 
 private:
     QV_XMLClassRegistry();
     const QV_XMLClassRegistryEntry* first(const QV_XMLQName& name);
+    // Both factories of the name: from a small per-thread cache of earlier
+    // answers while no registration has changed the table since.
+    void lookup(const QV_XMLQName& name, QV_XMLFactoryFn& xmlFactory, QV_QuorinFactoryFn& binaryFactory);
 
     QV_XMLParseObserver* observer = nullptr;
     bool enabled = true;
     std::unordered_map<QV_XMLQName, std::deque<QV_XMLClassRegistryEntry>, QV_XMLQNameHash> table;
     int32_t nextSequence = 0;
+    // Changes with every registration and switch; cached answers carry it.
+    std::atomic<uint64_t> generation{1};
     QVPlatform::CriticalSection lock;
 };

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "psutil/QVPSHashSet.h"
 #include "xml/inc/QV_XMLAttributeTable.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/XMLPD_URI.h"
+#include "xml/tests/XMLTestSupport.h"
 
 namespace {
 
@@ -58,6 +60,76 @@ TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
     EXPECT_EQ(uint32_t(n), copy.Count());
 }
 
+// The writers emit extra attributes in the table's slot order, which stored
+// documents and golden outputs fix: the order of an open-addressing set with
+// these keys, as QVPSHashSet keeps it, through growth, copies and reuse.
+struct ReferenceTraits {
+    using Key = QV_XMLQName;
+    static uint32_t Hash(const Key& name) { return name.localName != nullptr ? name.localName->id : 0; }
+    static bool Equal(const QV_XMLAttributeEntry& e, const Key& name)
+    {
+        return e.name.nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
+    }
+    static const Key& KeyOf(const QV_XMLAttributeEntry& e) { return e.name; }
+};
+
+std::vector<std::string> Order(const QV_XMLAttributeTable& table)
+{
+    std::vector<std::string> out;
+    for (const QV_XMLAttributeEntry* e : table)
+        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+    return out;
+}
+
+std::vector<std::string> Order(const QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits>& set)
+{
+    std::vector<std::string> out;
+    for (const QV_XMLAttributeEntry* e : set)
+        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+    return out;
+}
+
+TEST(AttributeTableTest, IteratesInTheSlotOrderOfTheHashSet)
+{
+    const QV_XMLNameSpace* other = xmltest::NameSpace("o", "urn:order-test");
+    for (uint32_t capacity : {0u, 1u, 3u, 10u, 40u}) {
+        for (int n : {1, 2, 3, 9, 10, 11, 14, 30, 100}) {
+            QV_XMLAttributeTable table(capacity);
+            QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits> reference(capacity, true);
+            std::vector<QV_XMLQName> names;
+            for (int i = 0; i < n; ++i) {
+                // Same local names in two namespaces: equal hashes, distinct keys.
+                QV_XMLQName name = Name(i / 2);
+                if (i % 2 == 1)
+                    name.nameSpace = other;
+                names.push_back(name);
+                table.Put(name, Value("v"));
+                ASSERT_TRUE(reference.Insert(new QV_XMLAttributeEntry{name, Value("v")}));
+            }
+            table.Put(names[0], Value("replaced"));
+            SCOPED_TRACE("capacity " + std::to_string(capacity) + ", " + std::to_string(n) + " names");
+            EXPECT_EQ(Order(reference), Order(table));
+            EXPECT_EQ(u"replaced", table.Find(names[0])->value.GetValue());
+
+            QV_XMLAttributeTable copy(table);
+            QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits> referenceCopy(reference.GetCount(), true);
+            for (const QV_XMLAttributeEntry* e : reference)
+                referenceCopy.Insert(new QV_XMLAttributeEntry{*e});
+            EXPECT_EQ(Order(referenceCopy), Order(copy));
+
+            // A cleared table keeps its size: refilled in reverse, it orders
+            // as a cleared set does.
+            table.Clear();
+            reference.Clear();
+            for (size_t i = names.size(); i > 0; --i) {
+                table.Put(names[i - 1], Value("w"));
+                reference.Insert(new QV_XMLAttributeEntry{names[i - 1], Value("w")});
+            }
+            EXPECT_EQ(Order(reference), Order(table));
+        }
+    }
+}
+
 // Names that differ only in namespace share the set's hash. However many
 // there are, every entry must sit in the slot the plain set puts it in (the
 // writers follow slot order), while lookups stay fast.
@@ -74,7 +146,7 @@ TEST(AttributeTableTest, SlotOrderMatchesThePlainSetWithManyNamespaces)
             names.push_back(Name(i));
     }
     QV_XMLAttributeTable table(10);
-    QV_XMLAttributeTable::Set plain(10, false);
+    QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits> plain(10, false);
     std::vector<QV_XMLAttributeEntry> entries;
     entries.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
@@ -88,7 +160,7 @@ TEST(AttributeTableTest, SlotOrderMatchesThePlainSetWithManyNamespaces)
         expected.push_back(e->value.GetValue());
     EXPECT_EQ(expected, Values(table));
     // A copy is a table sized for the count, filled in slot order.
-    QV_XMLAttributeTable::Set plainCopy(plain.GetCount(), false);
+    QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits> plainCopy(plain.GetCount(), false);
     for (QV_XMLAttributeEntry* e : plain)
         ASSERT_TRUE(plainCopy.Insert(e));
     std::vector<std::u16string> expectedCopy;

@@ -29,6 +29,8 @@ TEST(ClassRegistryTest, FirstRegistrationWinsUnlessAskedToGoFirst)
     EXPECT_EQ(registry.findXMLFactory(one), &XmlA);
     EXPECT_EQ(registry.findBinaryFactory(one), &BinA);
 
+    // Answers given before a registration do not outlive it.
+    EXPECT_EQ(registry.findXMLFactory(two), &XmlB);
     EXPECT_EQ(registry.registerClass(two, XmlA, BinA, true), s0 + 3);
     EXPECT_EQ(registry.findXMLFactory(two), &XmlA);
     EXPECT_EQ(registry.findBinaryFactory(two), &BinA);

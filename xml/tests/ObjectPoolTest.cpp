@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "xml/inc/QV_XMLBasedObject.h"
+#include "xml/inc/QV_XMLBasedObject_DOM.h"
+#include "xml/inc/QV_XMLObjectPool.h"
+#include "xml/tests/XMLTestSupport.h"
+
+using namespace xmltest;
+
+namespace {
+
+std::string ManyElements(int n)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < n; ++i)
+        text += "<e a=\"" + std::to_string(i) + "\" b=\"x\" c=\"y\">t</e>";
+    return text + "</r>";
+}
+
+}  // namespace
+
+TEST(ObjectPoolTest, DeletingTheLastTreeGivesItsBlocksBack)
+{
+    std::unique_ptr<QV_XMLBasedObject> tree = Parse(ManyElements(20000));
+    ASSERT_TRUE(tree);
+    if (QV_XMLObjectPool::BlockCount() == 0)
+        GTEST_SKIP() << "the pool is bypassed in this build";
+    EXPECT_GT(QV_XMLObjectPool::BlockCount(), 2u);
+    tree.reset();
+    EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
+    // The kept block serves the next document.
+    tree = Parse(ManyElements(10));
+    EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
+}
+
+// Objects of every size class, freed in an order unlike the allocation
+// order and allocated again from several threads, never share bytes.
+TEST(ObjectPoolTest, ObjectsNeverOverlap)
+{
+    auto work = [](unsigned seed, bool& ok) {
+        std::vector<std::pair<unsigned char*, size_t>> held;
+        for (int round = 0; round < 2000; ++round) {
+            seed = seed * 1103515245u + 12345u;
+            size_t size = 1 + (seed >> 8) % 600;
+            auto* p = static_cast<unsigned char*>(QV_XMLObjectPool::Allocate(size));
+            std::memset(p, static_cast<int>(round & 0xFF), size);
+            held.emplace_back(p, size);
+            if ((seed >> 20) % 3 == 0) {
+                size_t victim = (seed >> 4) % held.size();
+                QV_XMLObjectPool::Free(held[victim].first, held[victim].second);
+                held.erase(held.begin() + static_cast<long>(victim));
+            }
+        }
+        for (auto& [p, size] : held) {
+            for (size_t i = 1; i < size; ++i)
+                if (p[i] != p[0])
+                    ok = false;
+            QV_XMLObjectPool::Free(p, size);
+        }
+    };
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 4; ++t)
+        threads.emplace_back(work, t + 1, std::ref(ok[t]));
+    for (std::thread& t : threads)
+        t.join();
+    for (bool each : ok)
+        EXPECT_TRUE(each);
+}
+
+// Child lists grow in steps and keep their order through every step, a
+// clone and a clear; the element's CDATA flag shares their storage word.
+TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
+{
+    for (int n : {0, 1, 4, 5, 8, 9, 33}) {
+        std::unique_ptr<QV_XMLBasedObject_DOM> parent = Element(Name("p"));
+        parent->setCDATA(true);
+        for (int i = 0; i < n; ++i)
+            AddChild(*parent, Name(("c" + std::to_string(i)).c_str()));
+        ASSERT_EQ(unsigned(n), parent->xboGetChildCount());
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ("c" + std::to_string(i), Local(*parent->xboGetChild(unsigned(i))));
+            ASSERT_EQ(parent.get(), parent->xboGetChild(unsigned(i))->getParent());
+        }
+        EXPECT_TRUE(parent->isCDATA());
+        std::unique_ptr<QV_XMLBasedObject> clone(parent->xboClone());
+        EXPECT_TRUE(clone->xboIsEqual(*parent));
+        parent->xboClear(false, true);
+        EXPECT_EQ(0u, parent->xboGetChildCount());
+        EXPECT_TRUE(parent->isCDATA());
+        AddChild(*parent, Name("again"));
+        EXPECT_EQ("again", Local(*parent->xboGetChild(0)));
+        EXPECT_EQ(unsigned(n), clone->xboGetChildCount());
+    }
+}
