@@ -6,6 +6,9 @@
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/framework/XMLAttDefList.hpp>
+#include <xercesc/framework/XMLAttr.hpp>
+#include <xercesc/framework/XMLElementDecl.hpp>
 #include <xercesc/parsers/SAXParser.hpp>
 #include <xercesc/sax/AttributeList.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
@@ -98,6 +101,26 @@ private:
     uint64_t limit = kParserMemoryFloor;
     uint64_t held = 0;
     bool refused = false;
+};
+
+// The SAX parser, charging each start tag for the work the parser does on
+// it beyond reading its text before the tag reaches the handler.
+class TagChargingSAXParser : public X::SAXParser {
+public:
+    using X::SAXParser::SAXParser;
+
+    void startElement(const X::XMLElementDecl& decl, const unsigned int uriId, const XMLCh* const prefix,
+                      const X::RefVectorOf<X::XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                      const bool isRoot) override
+    {
+        uint64_t specified = 0;
+        for (XMLSize_t i = 0; i < count; ++i)
+            specified += attributes.elementAt(i)->getSpecified() ? 1 : 0;
+        const uint64_t declared = decl.hasAttDefs() ? decl.getAttDefList().getAttDefCount() : 0;
+        if (!QV_XMLDocumentBudget::TakeStartTag(specified, declared))
+            refuse(u"start tags cost the parser too much");
+        X::SAXParser::startElement(decl, uriId, prefix, attributes, count, isEmpty, isRoot);
+    }
 };
 
 std::atomic<bool> platformReady{false};
@@ -195,7 +218,7 @@ QV_XMLBasedObject_DocumentHandler::QV_XMLBasedObject_DocumentHandler()
     std::unique_ptr<X::SecurityManager> security(new X::SecurityManager());
     security->setEntityExpansionLimit(kEntityExpansionLimit);
     std::unique_ptr<BoundedParserMemory> memory(new BoundedParserMemory());
-    std::unique_ptr<X::SAXParser> made(new X::SAXParser(nullptr, memory.get(), nullptr));
+    std::unique_ptr<X::SAXParser> made(new TagChargingSAXParser(nullptr, memory.get(), nullptr));
     made->setValidationScheme(X::SAXParser::Val_Never);
     made->setDoNamespaces(false);
     made->setDoSchema(false);

@@ -5,8 +5,10 @@ For each shape of document, generated at 1x, 4x and 16x size, prints
 time(16x) / time(1x) for every entry point: ToBinary and FromBinary of the
 XML text, and of the compressed and plain binary forms. Linear growth reads
 about 16 (less where a fixed cost per call still shows at 1x); a path that
-re-scans or shifts its input per item reads far above it. The script
-measures and prints; it never fails on a loaded machine.
+re-scans or shifts its input per item reads far above it. Then, for hostile
+documents of about 20 MB, prints the time to refuse them over the time to
+convert an ordinary document of that size. The script measures and prints;
+it never fails on a loaded machine.
 
 Run with the module importable (PYTHONPATH pointing at a build, or installed).
 """
@@ -129,6 +131,19 @@ def long_namespace_name(n):
     return document('<p:c p:a="1"/>', attributes=f' xmlns:p="http://example.com/{"x" * n}"')
 
 
+def large_tag(n):
+    return "<a" + "".join(f' a{i}="{i}"' for i in range(n)) + "/>"
+
+
+def large_tag_then_attributed_tags(n):
+    return document(large_tag(n) + '<b c="1"/>' * n)
+
+
+def declared_attributes(n, tags=None):
+    declarations = "".join(f"d{i} CDATA #IMPLIED " for i in range(n))
+    return f'<!DOCTYPE r [<!ATTLIST b {declarations}>]><r>{"<b/>" * (tags or n)}</r>'.encode()
+
+
 # Shape, generator and its 1x size parameter (chosen so 16x stays well
 # under a second).
 SHAPES = [
@@ -154,6 +169,23 @@ SHAPES = [
     ("rebound prefix", rebound_prefix, 1000),
     ("line breaks", line_breaks, 2000),
     ("long namespace name", long_namespace_name, 30000),
+    ("large tag, attributed", large_tag_then_attributed_tags, 1000),
+    ("declared attributes", declared_attributes, 250),
+]
+
+# The parser's work on each small tag grows with the large tag or the
+# declaration, up to the document's allowance for such work (a floor of about
+# a third of a second plus a multiple of its size): these stay under the
+# floor at 16x, so their ratios show that quadratic part, and are kept out of
+# the largest ratio. Past the allowance the call fails, as REFUSED shows.
+BOUNDED = {"large tag, attributed", "declared attributes"}
+
+# About 20 MB each; the parser would work on them for minutes. Each must be
+# refused in about the time an ordinary document of that size converts in.
+REFUSED = [
+    ("large tag, attributed", lambda: document(large_tag(120000) + '<b c="1"/>' * 1870000)),
+    ("middle tag, attributed", lambda: document(large_tag(15000) + '<b c="1"/>' * 2000000)),
+    ("declared attributes", lambda: declared_attributes(20000, 5000000)),
 ]
 
 
@@ -216,10 +248,32 @@ def main():
         except RuntimeError as error:
             print(f"{shape:24}not converted: {error}", flush=True)
             continue
-        worst = max(worst, *ratios)
+        if shape not in BOUNDED:
+            worst = max(worst, *ratios)
         print(f"{shape:24}{len(inputs[1]['text']):>10}" + "".join(f"{r:>19.1f}" for r in ratios)
               + f"{max(quarter):>8.1f}{written:>10.1f}", flush=True)
-    print(f"largest ratio {worst:.1f}")
+    print(f"largest ratio {worst:.1f} (shapes bounded by the allowance for tag work aside)")
+    if not only:
+        refusals()
+
+
+def refusals():
+    ordinary = document('<b c="1"/>' * 2000000)
+    start = time.perf_counter()
+    Quorin2.ToBinary(ordinary)
+    baseline = time.perf_counter() - start
+    print(f"\nrefused documents: time to refuse / time to convert {len(ordinary) >> 20} MB of small tags "
+          f"({baseline:.2f} s)")
+    for shape, generate in REFUSED:
+        data = generate()
+        start = time.perf_counter()
+        try:
+            Quorin2.ToBinary(data)
+            outcome = "converted"
+        except RuntimeError:
+            outcome = "refused"
+        elapsed = time.perf_counter() - start
+        print(f"{shape:24}{len(data) >> 20:>7} MB{elapsed / baseline:>8.2f}  {outcome}", flush=True)
 
 
 if __name__ == "__main__":

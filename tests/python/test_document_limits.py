@@ -3,7 +3,8 @@
 Internal entities of any length convert when used a few times; Base64 values
 whose declared length exceeds their text are zero-filled; documents that
 would expand far beyond their size fail with the parse error, without
-reserving the memory they ask for.
+reserving the memory they ask for. So do documents whose start tags would
+cost the parser time far beyond their size.
 """
 import os
 import subprocess
@@ -89,3 +90,35 @@ def test_amplifying_documents_fail_within_bounded_memory():
     """)
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
     assert result.stdout.strip() == "refused", result.stderr
+
+
+def large_tag(attributes):
+    return "<a" + "".join(f' a{i}="{i}"' for i in range(attributes)) + "/>"
+
+
+def test_tags_after_a_large_tag_keep_their_attributes_and_defaults():
+    source = ('<!DOCTYPE r [<!ATTLIST b d CDATA "x" e CDATA #IMPLIED>]><r>' + large_tag(300)
+              + '<b c="1"/><b e="2"/><e/></r>').encode()
+    for written in (Quorin2.FromBinary(source), Quorin2.FromBinary(Quorin2.ToBinary(source))):
+        head, root, large, rest = written.split(b"\r\n", 3)
+        assert (head + b"\r\n", root) == (HEAD, b"<r>")
+        # Unbound attributes come out in the order of their table.
+        assert sorted(large.strip(b"\t<a/>").split()) == sorted(f'a{i}="{i}"'.encode() for i in range(300))
+        assert rest == b'\t<b c="1" d="x"/>\r\n\t<b e="2" d="x"/>\r\n\t<e/>\r\n</r>\r\n'
+
+
+# One large tag, or one element with many declared attributes, and then many
+# small tags: the parser works on every small tag in proportion to the large
+# part. Each would take minutes at 20 MB.
+SLOW_TAGS = {
+    "large tag": ("<r>" + large_tag(30000) + '<b c="1"/>' * 200000 + "</r>").encode(),
+    "declared attributes": ("<!DOCTYPE r [<!ATTLIST b " + "".join(f"d{i} CDATA #IMPLIED " for i in range(20000))
+                            + ">]><r>" + "<b/>" * 100000 + "</r>").encode(),
+}
+
+
+@pytest.mark.parametrize("name", sorted(SLOW_TAGS))
+def test_start_tags_that_would_cost_the_parser_quadratic_time_fail_with_the_parse_error(name):
+    for function in (Quorin2.ToBinary, Quorin2.FromBinary):
+        with pytest.raises(RuntimeError, match="^Parsing error$"):
+            function(SLOW_TAGS[name])

@@ -162,3 +162,77 @@ TEST(DocumentBudget, HugeDeclaredByteLengthsReserveNothing)
     });
     EXPECT_LT(grown, 64 * 1024);
 }
+
+namespace {
+
+std::string LargeTag(size_t attributes)
+{
+    std::string tag = "<a";
+    for (size_t i = 0; i < attributes; ++i)
+        tag += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    return tag + "/>";
+}
+
+std::string DeclaredAttributes(size_t attributes)
+{
+    std::string dtd = "<!DOCTYPE r [<!ATTLIST b";
+    for (size_t i = 0; i < attributes; ++i)
+        dtd += " d" + std::to_string(i) + " CDATA #IMPLIED";
+    return dtd + ">]>";
+}
+
+// A document of one fixed part followed by n copies of a small tag, each of
+// which costs the parser `stepsPerTag` steps of work that its text does not
+// pay for.
+struct RepeatedTag {
+    std::string head;
+    std::string tag;
+    uint64_t stepsBefore;   // charged before the first copy
+    uint64_t stepsPerTag;
+    unsigned childrenBefore;
+    unsigned childrenPerTag;
+
+    std::string Make(size_t n) const { return head + Repeat(tag, n) + "</r>"; }
+    bool Fits(size_t n) const
+    {
+        uint64_t size = head.size() + tag.size() * n + 4;
+        return stepsBefore + stepsPerTag * n <= QV_XMLDocumentBudget::TagWorkForInput(size);
+    }
+};
+
+}  // namespace
+
+TEST(DocumentBudget, StartTagWorkUpToTheBudgetIsAcceptedAndOneMoreTagIsRefused)
+{
+    // After a tag of 15,000 attributes the parser's name table has grown
+    // 7 -> 57 -> 457 -> 3657 -> 29257 buckets, cleared after every later
+    // tag with attributes; a tag without attributes costs nothing. An
+    // element with 1,000 attributes declared in the DTD costs sixteen steps
+    // for each of them at every one of its tags.
+    const RepeatedTag shapes[] = {
+        {"<r>" + LargeTag(15000), "<b c='1'/><e/>", 29257, 29257, 1, 2},
+        {DeclaredAttributes(1000) + "<r>", "<b/>", 0, 16000, 0, 1},
+    };
+    for (const RepeatedTag& shape : shapes) {
+        SCOPED_TRACE(shape.tag);
+        size_t n = 1;
+        while (shape.Fits(n + 1))
+            ++n;
+        ASSERT_GT(n, 1000u);
+        auto root = Parse(shape.Make(n));
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->xboGetChildCount(), shape.childrenBefore + shape.childrenPerTag * n);
+        EXPECT_FALSE(Parse(shape.Make(n + 1)));
+    }
+}
+
+TEST(DocumentBudget, LargeTagFollowedByAMillionAttributedTagsConverts)
+{
+    std::string doc = "<r>" + LargeTag(1000);
+    for (int i = 0; i < 1000000; ++i)
+        doc += "<b c='" + std::to_string(i % 10) + "'/>";
+    doc += "</r>";
+    auto root = Parse(doc);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->xboGetChildCount(), 1000001u);
+}
