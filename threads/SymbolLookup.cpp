@@ -1,5 +1,7 @@
 #include "threads/SymbolLookup.h"
 
+#include "threads/FixedText.h"
+
 #include <backtrace.h>
 #include <libiberty/demangle.h>
 #include <link.h>
@@ -77,42 +79,8 @@ Found lookUp(backtrace_state* state, uintptr_t pc)
     return found;
 }
 
-class Output {
-public:
-    Output(char* out, size_t capacity) : out(out), capacity(capacity) {}
-
-    void put(char c)
-    {
-        if (length < capacity)
-            out[length++] = c;
-    }
-    void put(const char* text, size_t limit)
-    {
-        for (size_t i = 0; i < limit && text[i] != '\0'; ++i)
-            put(text[i]);
-    }
-    void putDecimal(unsigned value)
-    {
-        char digits[10];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n > 0)
-            put(digits[--n]);
-    }
-    size_t size() const { return length; }
-    void cut(size_t size) { length = size < length ? size : length; }
-
-private:
-    char* out;
-    size_t capacity;
-    size_t length = 0;
-};
-
 struct NameOutput {
-    Output* output;
+    FixedText* output;
     size_t written;
 };
 
@@ -143,7 +111,7 @@ size_t stackRoom()
     return &here > low ? static_cast<size_t>(&here - low) : 0;
 }
 
-void putName(Output& out, const char* name)
+void putName(FixedText& out, const char* name)
 {
     // The demangler keeps its work on the stack, about 72 bytes per
     // character of the mangled name: where that does not fit, the mangled
@@ -199,14 +167,14 @@ size_t describeCodeAddress(uintptr_t address, bool returnAddress, char* out, siz
         }
     }
 
-    Output text(out, capacity);
+    FixedText text(out, capacity);
     if (found.symbol != nullptr)
         putName(text, found.symbol);
     else if (found.function != nullptr)
         putName(text, found.function);
     if (found.file != nullptr && found.line > 0) {
         text.put(" @ ", 3);
-        text.putDecimal(static_cast<unsigned>(found.line));
+        text.putDecimal(static_cast<uint64_t>(found.line));
         text.put(" '", 2);
         text.put(found.file, maxFileLength);
         text.put('\'');

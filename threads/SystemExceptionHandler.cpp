@@ -12,6 +12,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "threads/FixedText.h"
 #include "threads/StackTrace.h"
 #include "threads/Thread.h"
 #include "util/Exceptions.h"
@@ -98,72 +99,6 @@ const CodeText* findCode(uint32_t code)
     return nullptr;
 }
 
-// Text into a fixed buffer: no allocation, so the fault handler can use it
-// inside a signal. Text beyond the capacity is dropped.
-class FixedText {
-public:
-    FixedText(char* buffer, size_t capacity) : buffer(buffer), capacity(capacity) {}
-
-    void put(char c)
-    {
-        if (length < capacity)
-            buffer[length++] = c;
-    }
-    void put(const char* text)
-    {
-        while (*text != '\0')
-            put(*text++);
-    }
-    void put(const std::string& text)
-    {
-        for (char c : text)
-            put(c);
-    }
-    // Hexadecimal without leading zeros, in the runtime's radix digits.
-    void putHex(uint64_t value)
-    {
-        const uint32_t high = static_cast<uint32_t>(value >> 32);
-        const uint32_t low = static_cast<uint32_t>(value);
-        if (high != 0) {
-            putRadix16(high, 0);
-            putRadix16(low, 8);
-        } else {
-            putRadix16(low, 0);
-        }
-    }
-    void putDecimal(uint64_t value)
-    {
-        char digits[20];
-        int n = 0;
-        do {
-            digits[n++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
-        while (n > 0)
-            put(digits[--n]);
-    }
-
-    const char* data() const { return buffer; }
-    size_t size() const { return length; }
-
-private:
-    void putRadix16(uint32_t value, int width)
-    {
-        char16_t digits[9];
-        binToText(value, digits, 8, 16);
-        int n = 0;
-        while (digits[n] != u'\0')
-            ++n;
-        for (int i = n; i < width; ++i)
-            put('0');
-        for (int i = 0; i < n; ++i)
-            put(static_cast<char>(digits[i]));
-    }
-
-    char* buffer;
-    size_t capacity;
-    size_t length = 0;
-};
 
 void appendCodeText(FixedText& out, uint32_t code, bool verbose)
 {
