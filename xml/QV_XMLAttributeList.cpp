@@ -40,7 +40,8 @@ QV_XMLQName QV_XMLAttributeList::getName(unsigned index, const QV_XMLNameSpace* 
 
 bool QV_XMLAttributeList::isNameSpaceDeclaration(unsigned index) const
 {
+    // Only "xmlns" and "xmlns:prefix" declare; "xmlnsfoo" is an attribute.
     const XMLCh* raw = list->getName(index);
-    return XERCES_CPP_NAMESPACE::XMLString::stringLen(raw) > 4 && raw[0] == u'x' && raw[1] == u'm' &&
-           raw[2] == u'l' && raw[3] == u'n' && raw[4] == u's';
+    return raw[0] == u'x' && raw[1] == u'm' && raw[2] == u'l' && raw[3] == u'n' && raw[4] == u's' &&
+           (raw[5] == 0 || raw[5] == u':');
 }

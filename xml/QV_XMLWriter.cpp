@@ -256,7 +256,8 @@ void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)
         }
     }
     out->PutBytes("<![CDATA[", 9);
-    // "]]>" would end the section early; its ">" goes out as "&gt;".
+    // "]]>" would end the section early; its ">" goes out as "&gt;". A ">"
+    // keeps the run of "]" before it, so "]]>>" escapes both.
     unsigned brackets = 0;
     unsigned runStart = 0;
     for (unsigned i = 0; i < length; ++i) {
@@ -265,13 +266,16 @@ void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)
             ++brackets;
             continue;
         }
-        if (u == u'>' && brackets >= 2) {
+        if (u != u'>') {
+            brackets = 0;
+            continue;
+        }
+        if (brackets >= 2) {
             if (i > runStart)
                 out->PutUnicodeChars(text + runStart, i - runStart);
             out->PutChars("&gt;", 4);
             runStart = i + 1;
         }
-        brackets = 0;
     }
     if (length > runStart)
         out->PutUnicodeChars(text + runStart, length - runStart);
