@@ -69,6 +69,14 @@ QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpac
     return prefixTable->getName(prefix, local, emptyPrefixNameSpace);
 }
 
+QV_XMLQName QV_QuorinParser::ReadAttributeName(const QV_XMLNameSpace* elementNameSpace)
+{
+    QV_XMLQName name = ReadName(elementNameSpace);
+    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace))
+        throw BadRecord();
+    return name;
+}
+
 QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable)
 {
     QV_QuorinParser parser(stream, prefixTable);

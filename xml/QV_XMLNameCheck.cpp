@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "psutil/QVPSAtom.h"
+#include "xml/inc/QV_XMLQName.h"
 
 namespace {
 
@@ -171,4 +172,11 @@ bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
     if (name == "xmlns")
         return true;
     return name == "xml" && std::u16string(uri != nullptr ? uri : u"") != u"http://www.w3.org/XML/1998/namespace";
+}
+
+bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace)
+{
+    if (name.getNameSpace() != elementNameSpace)
+        return name.getNameSpace() != nullptr;
+    return name.getLocalName() == nullptr || name.getLocalName()->GetName() != "xmlns";
 }

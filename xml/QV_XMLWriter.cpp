@@ -201,9 +201,22 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
 
 void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
 {
-    requireName(name.getLocalName());
+    const QVPSAtom* local = name.getLocalName();
+    requireName(local);
+    const QV_XMLNameSpace* ns = name.getNameSpace();
     out->PutByte(' ');
-    WriteQNameText(name, *this, getCurrentNameSpace());
+    if (ns != getCurrentNameSpace()) {
+        // Readers give an unprefixed attribute its element's namespace, so
+        // one without namespace cannot be written inside a namespace.
+        if (ns == nullptr)
+            throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
+        const std::string& prefix = prefixFor(ns)->GetName();
+        writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
+        out->PutByte(':');
+    } else if (local->GetName() == "xmlns") {
+        throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
+    }
+    writeName(local->GetName().data(), static_cast<unsigned>(local->GetName().size()));
     out->PutBytes("=\"", 2);
     value.WriteText(*this);
     out->PutByte('"');

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "psio/QVPSBinDataWriter.h"
+#include "xml/inc/QV_XMLPrefixBindings.h"
 #include "xml/inc/QV_XMLQName.h"
 
 class QVPS_OutputStream;
@@ -61,16 +60,14 @@ public:
 private:
     void writeDefaultDeclaration(const QV_XMLNameSpace* ns);
     // Prefix atom (or the empty atom for the current namespace) and local atom.
-    void writeName(const QV_XMLQName& name);
+    void writeName(const QV_XMLQName& name, bool attribute);
 
     const QV_XMLNameSpace* currentNameSpace = nullptr;
     int flags;
     QVPS_OutputStream* target;
     QVPS_Flate_EncodeFilter* filter = nullptr;
     // The reader knows only the prefixes this stream declares, never the
-    // process's own bindings.
-    std::unordered_map<const QV_XMLNameSpace*, const QVPSAtom*> declared;
-    std::unordered_set<const QVPSAtom*> usedPrefixes;
-    unsigned madeUpPrefixes = 0;
+    // process's own bindings: a namespace has a prefix here once declared.
+    QV_XMLPrefixBindings declared;
     std::vector<QV_XMLQName> attributeNames;
 };

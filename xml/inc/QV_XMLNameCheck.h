@@ -3,6 +3,8 @@
 #include <string>
 
 class QVPSAtom;
+class QV_XMLNameSpace;
+class QV_XMLQName;
 
 // Whether an 8-bit name text (UTF-8; modified UTF-8 where it came from UTF-16)
 // is an XML name that may be written raw into XML text. Names read from
@@ -19,3 +21,9 @@ bool QV_XMLIsQNameText(const char16_t* text);
 // A declaration that binds "xmlns", or "xml" to anything but its own
 // namespace: XML forbids both.
 bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri);
+// Whether an attribute name read for an element of the given namespace can
+// be written and read back as the same name. Readers give an unprefixed
+// attribute its element's namespace, so an attribute without namespace (an
+// undeclared prefix) inside a namespace has no written form; nor has one
+// that would be written unprefixed as "xmlns", a namespace declaration.
+bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace);

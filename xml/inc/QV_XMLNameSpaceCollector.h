@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class QV_XMLBasedObject;
@@ -26,9 +27,11 @@ public:
     const std::vector<const QV_XMLNameSpace*>& getNameSpaces() const { return set; }
 
 private:
-    void add(const QV_XMLNameSpace* ns);
+    void add(const QV_XMLNameSpace* ns, bool forAttribute);
+    bool needsPrefix(size_t i) const;
 
     const QV_XMLNameSpace* ownNameSpace;
     std::vector<const QV_XMLNameSpace*> set;   // few entries: linear search beats hashing
+    std::vector<bool> forAttributes;           // per entry: an attribute name uses it
     int flags;
 };
