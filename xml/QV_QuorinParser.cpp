@@ -98,6 +98,10 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 }
                 parser.ReadUChar();
                 QV_XMLQName name = parser.ReadName(inherited);
+                if (QV_XMLIsReservedNameSpace(name.getNameSpace())) {
+                    bad = true;
+                    break;
+                }
                 std::unique_ptr<QV_XMLBasedObject> object(createElement(name, parser));
                 if (!object) {
                     bad = true;
@@ -132,6 +136,10 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 const QVPSAtom* b = ReadAtom(parser);
                 std::u16string name;
                 parser.GetUnicodeString(name);
+                if (!QV_XMLIsCharacterText(name)) {
+                    bad = true;
+                    break;
+                }
                 if (!a->GetName().empty()) {
                     if (b->GetName().empty() || !QV_XMLIsPrefix(b) || QV_XMLIsReservedBinding(b, name.c_str())) {
                         bad = true;
