@@ -156,3 +156,15 @@ TEST(PrefixChoice, WritersRefuseAnAttributeWithoutNamespaceInsideOne)
         EXPECT_THROW(XMLWriteToString(*root, flags), QVS::Exception);
     }
 }
+
+TEST(PrefixChoice, NamespaceNamesThatWriteAlikeAreOneNamespace)
+{
+    // A port of 0, or one that is no number, is not written.
+    auto a = Parse("<a xmlns='http://example.com:0/pc-port'/>");
+    auto b = Parse("<a xmlns='http://example.com:x/pc-port'/>");
+    auto c = Parse("<a xmlns='http://example.com/pc-port'/>");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->getNameSpace(), c->getNameSpace());
+    EXPECT_EQ(b->getNameSpace(), c->getNameSpace());
+    EXPECT_NE(Parse("<a xmlns='http://example.com:8/pc-port'/>")->getNameSpace(), c->getNameSpace());
+}
