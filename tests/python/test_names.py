@@ -228,3 +228,16 @@ def test_a_name_that_only_begins_with_xmlns_is_an_attribute():
     assert root.get("xmlnsfoo") == "1"
     # The schema class took the document: it writes its own defaults.
     assert root.get("Minor") == "0"
+
+
+@pytest.mark.parametrize("source", [
+    # An undeclared attribute prefix inside a namespace: no written form keeps the name.
+    b'<a xmlns="urn:one" q:k="v"/>',
+    PLAIN_HEADER + b"\x04\x12\x32\x05xmlns" + ustr("urn:one") + b"\x01\x12\x32\x01e\x03\x32\x01q\x32\x01k"
+    + ustr("v") + b"\x02",
+    # An element in the xml namespace would need a default declaration of it.
+    b"<xml:a/>",
+])
+def test_names_without_a_written_form_are_refused(source):
+    with pytest.raises(RuntimeError, match="^Parsing error$"):
+        Quorin2.FromBinary(source)

@@ -49,9 +49,8 @@ public:
     void finish();
 
     // Binds a prefix to the namespace in this stream (tag 4, "xmlns", prefix,
-    // name) unless the stream already did. A namespace without a prefix of
-    // its own, or whose prefix this stream gave to another namespace, gets
-    // a made-up one. Names written afterwards use the prefix bound here.
+    // name) unless the stream already did; QV_XMLPrefixBindings chooses it.
+    // Names written afterwards use the prefix bound here.
     void declarePrefix(const QV_XMLNameSpace* ns);
 
     const QV_XMLNameSpace* getCurrentNameSpace() const { return currentNameSpace; }
