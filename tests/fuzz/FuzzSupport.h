@@ -243,11 +243,13 @@ inline void checkRoundTrips(const QV_XMLBasedObject& tree)
         std::unique_ptr<QV_XMLBasedObject> back = readBack(*bytes, isText, out, label);
         if (!back)
             continue;
-        if (!isText && !back->xboIsEqual(*settled))
-            fail("binary form parses back to a different tree", std::string(label) + "\n" + out.text);
         const Written again = writeAll(*back);
         if (!again.ok)
             fail("tree read back from a written form cannot be written", label);
+        // A NaN value is unequal to itself, so a tree holding one never
+        // compares equal; such trees must still write the same bytes.
+        if (!isText && !back->xboIsEqual(*settled) && again.plain != out.plain)
+            fail("binary form parses back to a different tree", std::string(label) + "\n" + out.text);
         if (canonical(again.text) != expected)
             fail("text written again differs", std::string(label) + "\n" + out.text + "\n---\n" + again.text);
     }
