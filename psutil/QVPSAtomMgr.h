@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ struct QVPSAtomTableTraits {
     using Key = QVPSAtomKey;
     static uint32_t Hash(const Key& key) { return QVPSHashString(key.chars, key.length); }
     static bool Equal(const QVPSAtom& atom, const Key& key) {
+        // Every byte counts: names read from binary data may hold zero bytes.
         return atom.name.size() == key.length &&
-               std::strncmp(atom.name.data(), key.chars, key.length) == 0;
+               (key.length == 0 || std::memcmp(atom.name.data(), key.chars, key.length) == 0);
     }
     static Key KeyOf(const QVPSAtom& atom) { return atom.GetKey(); }
 };

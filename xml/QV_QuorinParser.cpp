@@ -70,6 +70,14 @@ QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpac
     return prefixTable->getName(prefix, local, emptyPrefixNameSpace);
 }
 
+QV_XMLQName QV_QuorinParser::ReadAttributeName(const QV_XMLNameSpace* elementNameSpace)
+{
+    QV_XMLQName name = ReadName(elementNameSpace);
+    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace))
+        throw BadRecord();
+    return name;
+}
+
 QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable)
 {
     QV_QuorinParser parser(stream, prefixTable);
@@ -91,6 +99,10 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 }
                 parser.ReadUChar();
                 QV_XMLQName name = parser.ReadName(inherited);
+                if (QV_XMLIsReservedNameSpace(name.getNameSpace())) {
+                    bad = true;
+                    break;
+                }
                 std::unique_ptr<QV_XMLBasedObject> object(createElement(name, parser));
                 if (!object) {
                     bad = true;
@@ -125,6 +137,10 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 const QVPSAtom* b = ReadAtom(parser);
                 std::u16string name;
                 parser.GetUnicodeString(name);
+                if (!QV_XMLIsCharacterText(name)) {
+                    bad = true;
+                    break;
+                }
                 if (!a->GetName().empty()) {
                     if (b->GetName().empty() || !QV_XMLIsPrefix(b) || QV_XMLIsReservedBinding(b, name.c_str())) {
                         bad = true;

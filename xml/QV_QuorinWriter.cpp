@@ -4,6 +4,7 @@
 #include <string>
 
 #include "psutil/QVPSAtom.h"
+#include "util/Exceptions.h"
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceCollector.h"
@@ -58,30 +59,31 @@ void QV_QuorinWriter::writeDefaultDeclaration(const QV_XMLNameSpace* ns)
 
 void QV_QuorinWriter::declarePrefix(const QV_XMLNameSpace* ns)
 {
-    if (ns == nullptr || declared.count(ns) != 0)
+    if (ns == nullptr || declared.find(ns) != nullptr)
         return;
-    const QVPSAtom* prefix = ns->getPrefix();
-    while (prefix == nullptr || prefix->GetName().empty() || usedPrefixes.count(prefix) != 0 ||
-           prefix->GetName() == "xml" || prefix->GetName() == "xmlns")
-        prefix = AtomFromString(("ns" + std::to_string(madeUpPrefixes++)).c_str());
-    declared.emplace(ns, prefix);
-    usedPrefixes.insert(prefix);
+    const QVPSAtom* prefix = declared.prefixFor(ns);
     WriteBDLen(1, QV_QuorinTagNameSpace);
     PutAtom(QVPSAtomRef(xmlnsAtom()));
     PutAtom(QVPSAtomRef(prefix));
     PutUnicodeString(ns->getURI().GetValue().GetText());
 }
 
-void QV_QuorinWriter::writeName(const QV_XMLQName& name)
+void QV_QuorinWriter::writeName(const QV_XMLQName& name, bool attribute)
 {
     const QV_XMLNameSpace* ns = name.getNameSpace();
-    auto it = ns != nullptr && ns != currentNameSpace ? declared.find(ns) : declared.end();
-    if (it != declared.end()) {
-        PutAtom(QVPSAtomRef(it->second));
-        PutAtom(QVPSAtomRef(name.getLocalName()));
-    } else {
-        WriteQNameBin(name, *this, currentNameSpace);
+    const QVPSAtom* prefix = EmptyAtom();
+    if (ns != currentNameSpace) {
+        // The reader gives an empty prefix the current namespace.
+        if (ns == nullptr)
+            throw QVS::Exception(u"QV_QuorinWriter: name without namespace in a namespaced element");
+        prefix = declared.find(ns);
+        if (prefix == nullptr)
+            throw QVS::Exception(u"QV_QuorinWriter: namespace without a prefix in this stream");
+    } else if (attribute && name.getLocalName()->GetName() == "xmlns") {
+        throw QVS::Exception(u"QV_QuorinWriter: attribute would read as a namespace declaration");
     }
+    PutAtom(QVPSAtomRef(prefix));
+    PutAtom(QVPSAtomRef(name.getLocalName()));
 }
 
 void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
@@ -93,7 +95,7 @@ void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
         collector.collect(element);
         writeDefaultDeclaration(ns);
         collector.writeBinaryDeclarations(*this);
-    } else if (ns != currentNameSpace && (ns == nullptr || declared.count(ns) == 0)) {
+    } else if (ns != currentNameSpace && (ns == nullptr || declared.find(ns) == nullptr)) {
         // No prefix of this stream names the element's namespace (none at
         // all, or one the stream never bound): the reader learns it from a
         // default declaration, which the empty prefix of the start record
@@ -111,14 +113,14 @@ void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
             declarePrefix(attributeNs);
     }
     WriteBDLen(1, QV_QuorinTagStartElement);
-    writeName(element.getClassID());
+    writeName(element.getClassID(), false);
     currentNameSpace = ns;
 }
 
 void QV_QuorinWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
 {
     WriteBDLen(1, QV_QuorinTagAttribute);
-    writeName(name);
+    writeName(name, true);
     value.WriteBin(*this);
 }
 

@@ -1,9 +1,11 @@
 #include "xml/inc/QV_XMLAttributeList.h"
 
 #include <xercesc/sax/AttributeList.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLString.hpp>
 
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQName.h"
 #include "xml/inc/QV_XMLSplitNameCache.h"
 
@@ -32,15 +34,23 @@ QV_XMLQName QV_XMLAttributeList::getName(unsigned index, const QV_XMLNameSpace* 
 {
     const XMLCh* raw = list->getName(index);
     const XMLSize_t length = XERCES_CPP_NAMESPACE::XMLString::stringLen(raw);
-    if (nameCache == nullptr)
-        return prefixTable->getNameFromText(raw, static_cast<int>(length), unprefixedNameSpace);
-    QV_XMLSplitName parts = nameCache->split(raw, length);
-    return prefixTable->getName(parts.first, parts.second, unprefixedNameSpace);
+    QV_XMLQName name;
+    if (nameCache == nullptr) {
+        name = prefixTable->getNameFromText(raw, static_cast<int>(length), unprefixedNameSpace);
+    } else {
+        QV_XMLSplitName parts = nameCache->split(raw, length);
+        name = prefixTable->getName(parts.first, parts.second, unprefixedNameSpace);
+    }
+    // Refused like a parser error: the document is not read at all.
+    if (!QV_XMLIsWritableAttributeName(name, unprefixedNameSpace))
+        throw XERCES_CPP_NAMESPACE::SAXParseException(u"attribute name has no written form", u"", u"", 0, 0);
+    return name;
 }
 
 bool QV_XMLAttributeList::isNameSpaceDeclaration(unsigned index) const
 {
+    // Only "xmlns" and "xmlns:prefix" declare; "xmlnsfoo" is an attribute.
     const XMLCh* raw = list->getName(index);
-    return XERCES_CPP_NAMESPACE::XMLString::stringLen(raw) > 4 && raw[0] == u'x' && raw[1] == u'm' &&
-           raw[2] == u'l' && raw[3] == u'n' && raw[4] == u's';
+    return raw[0] == u'x' && raw[1] == u'm' && raw[2] == u'l' && raw[3] == u'n' && raw[4] == u's' &&
+           (raw[5] == 0 || raw[5] == u':');
 }

@@ -223,7 +223,7 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
     while (parser.PeekUChar() == kAttributeRecord) {
         parser.ReadUChar();
         // Resolves the two atoms and refuses a name that could not stand in XML text.
-        QV_XMLQName name = parser.ReadName(classID.nameSpace);
+        QV_XMLQName name = parser.ReadAttributeName(classID.nameSpace);
         if (xboHandleAttribute(name, parser))
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())

@@ -384,6 +384,8 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
 
     QV_XMLSplitName parts = nameCache.split(name, X::XMLString::stringLen(name));
     QV_XMLQName qname = prefixTable->getName(parts.first, parts.second, inherited);
+    if (QV_XMLIsReservedNameSpace(qname.getNameSpace()))
+        refuse(u"element in a reserved namespace");
     std::unique_ptr<QV_XMLBasedObject> object(createElement(qname, list));
     if (!object)
         refuse(u"no element built");

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "psutil/QVPSAtom.h"
+#include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLQName.h"
 
 namespace {
 
@@ -163,12 +165,53 @@ bool QV_XMLIsQNameText(const char16_t* text)
     return colon == nullptr || p - colon > 1;
 }
 
+namespace {
+
+const char16_t kXMLNameSpaceName[] = u"http://www.w3.org/XML/1998/namespace";
+const char16_t kXMLNSNameSpaceName[] = u"http://www.w3.org/2000/xmlns/";
+
+}  // namespace
+
 bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
 {
+    const std::u16string text(uri != nullptr ? uri : u"");
     if (prefix == nullptr)
         return false;
     const std::string& name = prefix->GetName();
-    if (name == "xmlns")
+    if (name == "xmlns" || text == kXMLNSNameSpaceName)
         return true;
-    return name == "xml" && std::u16string(uri != nullptr ? uri : u"") != u"http://www.w3.org/XML/1998/namespace";
+    return name == "xml" && text != kXMLNameSpaceName;
+}
+
+bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns)
+{
+    if (ns == nullptr || !ns->getURI().IsSet())
+        return false;
+    const std::u16string text = ns->getURI().GetValue().GetText();
+    return text == kXMLNameSpaceName || text == kXMLNSNameSpaceName;
+}
+
+bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace)
+{
+    if (name.getNameSpace() != elementNameSpace)
+        return name.getNameSpace() != nullptr;
+    return name.getLocalName() == nullptr || name.getLocalName()->GetName() != "xmlns";
+}
+
+bool QV_XMLIsCharacterText(const std::u16string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i];
+        if (u < 0x20) {
+            if (u != 0x09 && u != 0x0A && u != 0x0D)
+                return false;
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            ++i;
+        } else if ((u >= 0xDC00 && u <= 0xDFFF) || u >= 0xFFFE) {
+            return false;
+        }
+    }
+    return true;
 }

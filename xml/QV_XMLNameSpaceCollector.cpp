@@ -6,15 +6,14 @@
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLPrefixBindings.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLWriter.h"
 #include "psio/QVPS_OutputWriter.h"
 
 namespace {
 
-// A namespace known only as a default (empty prefix) cannot be bound to a
-// prefix; the writers declare it as a default where it is used instead.
-bool declarable(const QV_XMLNameSpace* ns)
+bool hasOwnPrefix(const QV_XMLNameSpace* ns)
 {
     return ns->getPrefix() != nullptr && !ns->getPrefix()->GetName().empty();
 }
@@ -26,22 +25,33 @@ QV_XMLNameSpaceCollector::QV_XMLNameSpaceCollector(const QV_XMLNameSpace* ownNam
 {
 }
 
-void QV_XMLNameSpaceCollector::add(const QV_XMLNameSpace* ns)
+void QV_XMLNameSpaceCollector::add(const QV_XMLNameSpace* ns, bool forAttribute)
 {
     if (ns == nullptr || ns == ownNameSpace)
         return;
-    // Most subtrees use a handful of namespaces, found fastest in the
-    // vector; past that a hash keeps a document with thousands linear.
+    size_t at = set.size();
     if (set.size() < kLinearSearchLimit) {
-        if (std::find(set.begin(), set.end(), ns) != set.end())
-            return;
+        at = static_cast<size_t>(std::find(set.begin(), set.end(), ns) - set.begin());
     } else {
         if (index.empty())
-            index.insert(set.begin(), set.end());
-        if (!index.insert(ns).second)
-            return;
+            for (size_t i = 0; i < set.size(); ++i)
+                index.emplace(set[i], i);
+        auto found = index.emplace(ns, set.size());
+        at = found.first->second;
     }
-    set.push_back(ns);
+    if (at == set.size()) {
+        set.push_back(ns);
+        forAttributes.push_back(forAttribute);
+    } else if (forAttribute) {
+        forAttributes[at] = true;
+    }
+}
+
+bool QV_XMLNameSpaceCollector::needsPrefix(size_t i) const
+{
+    // Elements name a namespace through a default declaration; one without a
+    // prefix of its own gets one only where an attribute needs it.
+    return hasOwnPrefix(set[i]) || forAttributes[i];
 }
 
 void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
@@ -53,11 +63,11 @@ void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
     std::vector<QV_XMLQName> names;
     names.reserve(8);
     auto visit = [&](const QV_XMLBasedObject* e) {
-        add(e->getClassID().getNameSpace());
+        add(e->getClassID().getNameSpace(), false);
         names.clear();
         e->xboGetAttributeNames(names);
         for (const QV_XMLQName& name : names)
-            add(name.getNameSpace());
+            add(name.getNameSpace(), true);
     };
     visit(&element);
     if (element.xboGetChildCount() == 0)
@@ -78,45 +88,26 @@ void QV_XMLNameSpaceCollector::collectAttributes(const QV_XMLBasedObject& elemen
 {
     QV_XMLAttributeNameIterator names(element);
     while (names.next())
-        add(names.current().getNameSpace());
+        add(names.current().getNameSpace(), true);
 }
 
 void QV_XMLNameSpaceCollector::writeBinaryDeclarations(QV_QuorinWriter& writer) const
 {
-    for (const QV_XMLNameSpace* ns : set) {
-        if (declarable(ns))
-            writer.declarePrefix(ns);
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (needsPrefix(i))
+            writer.declarePrefix(set[i]);
     }
 }
 
 void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
 {
     QVPS_OutputWriter& out = writer.getOutputWriter();
-    // Two namespaces a document bound to one prefix in different places
-    // share it; one tag may declare a prefix only once.
-    std::vector<const QVPSAtom*> written;
-    std::unordered_set<const QVPSAtom*> writtenIndex;   // once written outgrows linear search
-    auto firstUse = [&](const QVPSAtom* prefix) {
-        if (written.size() < kLinearSearchLimit) {
-            if (std::find(written.begin(), written.end(), prefix) != written.end())
-                return false;
-        } else {
-            if (writtenIndex.empty())
-                writtenIndex.insert(written.begin(), written.end());
-            if (!writtenIndex.insert(prefix).second)
-                return false;
-        }
-        written.push_back(prefix);
-        return true;
-    };
-    for (const QV_XMLNameSpace* ns : set) {
-        if (!declarable(ns))
+    for (size_t i = 0; i < set.size(); ++i) {
+        const QV_XMLNameSpace* ns = set[i];
+        // "xml" is bound by definition; XML forbids declaring it otherwise.
+        if (!needsPrefix(i) || QV_XMLPrefixBindings::isXMLNameSpace(ns))
             continue;
-        const std::string& prefix = ns->getPrefix()->GetName();
-        if (prefix == "xml")
-            continue;   // bound by definition; XML forbids declaring it otherwise
-        if (!firstUse(ns->getPrefix()))
-            continue;
+        const std::string& prefix = writer.prefixFor(ns)->GetName();
         out.PutBytes(" xmlns:", 7);
         writer.writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
         out.PutBytes("=\"", 2);

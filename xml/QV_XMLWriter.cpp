@@ -203,9 +203,22 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
 
 void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
 {
-    requireName(name.getLocalName());
+    const QVPSAtom* local = name.getLocalName();
+    requireName(local);
+    const QV_XMLNameSpace* ns = name.getNameSpace();
     out->PutByte(' ');
-    WriteQNameText(name, *this, getCurrentNameSpace());
+    if (ns != getCurrentNameSpace()) {
+        // Readers give an unprefixed attribute its element's namespace, so
+        // one without namespace cannot be written inside a namespace.
+        if (ns == nullptr)
+            throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
+        const std::string& prefix = prefixFor(ns)->GetName();
+        writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
+        out->PutByte(':');
+    } else if (local->GetName() == "xmlns") {
+        throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
+    }
+    writeName(local->GetName().data(), static_cast<unsigned>(local->GetName().size()));
     out->PutBytes("=\"", 2);
     value.WriteText(*this);
     out->PutByte('"');
@@ -258,7 +271,8 @@ void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)
         }
     }
     out->PutBytes("<![CDATA[", 9);
-    // "]]>" would end the section early; its ">" goes out as "&gt;".
+    // "]]>" would end the section early; its ">" goes out as "&gt;". A ">"
+    // keeps the run of "]" before it, so "]]>>" escapes both.
     unsigned brackets = 0;
     unsigned runStart = 0;
     for (unsigned i = 0; i < length; ++i) {
@@ -267,13 +281,16 @@ void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)
             ++brackets;
             continue;
         }
-        if (u == u'>' && brackets >= 2) {
+        if (u != u'>') {
+            brackets = 0;
+            continue;
+        }
+        if (brackets >= 2) {
             if (i > runStart)
                 out->PutUnicodeChars(text + runStart, i - runStart);
             out->PutChars("&gt;", 4);
             runStart = i + 1;
         }
-        brackets = 0;
     }
     if (length > runStart)
         out->PutUnicodeChars(text + runStart, length - runStart);

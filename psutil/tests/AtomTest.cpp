@@ -44,6 +44,14 @@ TEST(AtomTest, TextWithZeroBytesAndWideText) {
     QVPSAtomRef ab = mgr.FromString("a\0b", 3);
     QVPSAtomRef ac = mgr.FromString("a\0c", 3);
     EXPECT_NE(ab, ac);
+    // Two texts that differ only after a zero byte and share a home slot in a
+    // table of the process manager's size.
+    QVPSAtomMgr sized(Descriptor(), 1000);
+    QVPSAtomRef first = sized.FromString("n\0\0\x05", 4);
+    QVPSAtomRef second = sized.FromString("n\0\x01\0", 4);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::string("n\0\x01\0", 4), second.GetName());
+    EXPECT_EQ(first, sized.FromString("n\0\0\x05", 4));
     QVPSAtomRef e = mgr.FromWideString(u"\u00E9");
     EXPECT_EQ(std::string("\xC3\xA9"), e.GetName());
     EXPECT_EQ(e, mgr.FromString("\xC3\xA9", 2));

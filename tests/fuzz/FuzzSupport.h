@@ -13,6 +13,9 @@
 #include "util/Initialize.h"
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
+#include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLQName.h"
+#include "psutil/QVPSAtom.h"
 
 namespace fuzz {
 
@@ -148,6 +151,42 @@ inline std::unique_ptr<QV_XMLBasedObject> readBack(const std::string& bytes, boo
     return back;
 }
 
+// Every element's and attribute's expanded name (namespace name and local
+// name), in document order, attributes sorted: what every written form must
+// read back to, whatever prefixes the writers chose.
+inline std::string expandedNames(const QV_XMLBasedObject& root)
+{
+    auto expanded = [](const QV_XMLQName& name) {
+        std::string out = "{";
+        if (const QV_XMLNameSpace* ns = name.getNameSpace()) {
+            for (char16_t u : ns->getURI().GetValue().GetText())
+                out += u < 0x80 ? static_cast<char>(u) : '?';
+            out += '@' + std::to_string(reinterpret_cast<uintptr_t>(ns));
+        }
+        return out + "}" + name.getLocalName()->GetName();
+    };
+    std::string out;
+    std::vector<const QV_XMLBasedObject*> pending{&root};
+    std::vector<QV_XMLQName> names;
+    while (!pending.empty()) {
+        const QV_XMLBasedObject* e = pending.back();
+        pending.pop_back();
+        out += "<" + expanded(e->getClassID());
+        names.clear();
+        e->xboGetAttributeNames(names);
+        std::vector<std::string> attributes;
+        for (const QV_XMLQName& name : names)
+            attributes.push_back(expanded(name));
+        std::sort(attributes.begin(), attributes.end());
+        for (const std::string& a : attributes)
+            out += " " + a;
+        out += " children=" + std::to_string(e->xboGetChildCount()) + ">\n";
+        for (unsigned i = e->xboGetChildCount(); i > 0; --i)
+            pending.push_back(e->xboGetChild(i - 1));
+    }
+    return out;
+}
+
 // What any parsed tree must keep. Every written form reads back: what one
 // conversion gives, the next one accepts. Input that is itself lenient (an
 // undeclared prefix, a name that is no qualified name, a rebound "xml"
@@ -162,7 +201,16 @@ inline void checkRoundTrips(const QV_XMLBasedObject& tree)
         return;
     std::unique_ptr<QV_XMLBasedObject> settled = readBack(first.text, true, first, "XML text");
     std::unique_ptr<QV_XMLBasedObject> fromPlain = readBack(first.plain, false, first, "plain binary");
-    readBack(first.compressed, false, first, "compressed binary");
+    std::unique_ptr<QV_XMLBasedObject> fromCompressed = readBack(first.compressed, false, first, "compressed binary");
+    // Names never change, not even in the first conversion.
+    const std::string names = expandedNames(tree);
+    const std::pair<const char*, const QV_XMLBasedObject*> firstForms[] = {
+        {"XML text", settled.get()}, {"plain binary", fromPlain.get()}, {"compressed binary", fromCompressed.get()}};
+    for (const auto& [label, back] : firstForms) {
+        if (back != nullptr && expandedNames(*back) != names)
+            fail("written form reads back to other names",
+                 std::string(label) + "\n" + first.text + "\n---\n" + names + "---\n" + expandedNames(*back));
+    }
     if (!settled)
         settled = std::move(fromPlain);
 
@@ -195,11 +243,13 @@ inline void checkRoundTrips(const QV_XMLBasedObject& tree)
         std::unique_ptr<QV_XMLBasedObject> back = readBack(*bytes, isText, out, label);
         if (!back)
             continue;
-        if (!isText && !back->xboIsEqual(*settled))
-            fail("binary form parses back to a different tree", std::string(label) + "\n" + out.text);
         const Written again = writeAll(*back);
         if (!again.ok)
             fail("tree read back from a written form cannot be written", label);
+        // A NaN value is unequal to itself, so a tree holding one never
+        // compares equal; such trees must still write the same bytes.
+        if (!isText && !back->xboIsEqual(*settled) && again.plain != out.plain)
+            fail("binary form parses back to a different tree", std::string(label) + "\n" + out.text);
         if (canonical(again.text) != expected)
             fail("text written again differs", std::string(label) + "\n" + out.text + "\n---\n" + again.text);
     }

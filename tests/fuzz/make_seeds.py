@@ -44,8 +44,10 @@ def name(data):
 def write(directory, items):
     target = HERE / "corpus" / directory
     target.mkdir(parents=True, exist_ok=True)
+    # found/ holds what fuzz runs added; the seeds are rebuilt around it.
     for old in target.iterdir():
-        old.unlink()
+        if old.is_file():
+            old.unlink()
     for data in items:
         (target / name(data)).write_bytes(data)
     print(f"{directory}: {len(items)} seeds")

@@ -28,6 +28,9 @@ public:
     // name makes the record bad: throws BadRecord, which ParseQuorin answers
     // like an unknown record tag.
     QV_XMLQName ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace);
+    // ReadName for an attribute of an element in elementNameSpace; also bad
+    // when the name has no written form (QV_XMLIsWritableAttributeName).
+    QV_XMLQName ReadAttributeName(const QV_XMLNameSpace* elementNameSpace);
 
     struct BadRecord {};
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "psio/QVPSBinDataWriter.h"
+#include "xml/inc/QV_XMLPrefixBindings.h"
 #include "xml/inc/QV_XMLQName.h"
 
 class QVPS_OutputStream;
@@ -50,9 +49,8 @@ public:
     void finish();
 
     // Binds a prefix to the namespace in this stream (tag 4, "xmlns", prefix,
-    // name) unless the stream already did. A namespace without a prefix of
-    // its own, or whose prefix this stream gave to another namespace, gets
-    // a made-up one. Names written afterwards use the prefix bound here.
+    // name) unless the stream already did; QV_XMLPrefixBindings chooses it.
+    // Names written afterwards use the prefix bound here.
     void declarePrefix(const QV_XMLNameSpace* ns);
 
     const QV_XMLNameSpace* getCurrentNameSpace() const { return currentNameSpace; }
@@ -61,16 +59,14 @@ public:
 private:
     void writeDefaultDeclaration(const QV_XMLNameSpace* ns);
     // Prefix atom (or the empty atom for the current namespace) and local atom.
-    void writeName(const QV_XMLQName& name);
+    void writeName(const QV_XMLQName& name, bool attribute);
 
     const QV_XMLNameSpace* currentNameSpace = nullptr;
     int flags;
     QVPS_OutputStream* target;
     QVPS_Flate_EncodeFilter* filter = nullptr;
     // The reader knows only the prefixes this stream declares, never the
-    // process's own bindings.
-    std::unordered_map<const QV_XMLNameSpace*, const QVPSAtom*> declared;
-    std::unordered_set<const QVPSAtom*> usedPrefixes;
-    unsigned madeUpPrefixes = 0;
+    // process's own bindings: a namespace has a prefix here once declared.
+    QV_XMLPrefixBindings declared;
     std::vector<QV_XMLQName> attributeNames;
 };

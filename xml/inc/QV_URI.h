@@ -24,7 +24,8 @@ public:
 
     // The letter-case folding that equality uses, one unit at a time.
     static char16_t FoldCase(char16_t c);
-    // A text equal for exactly the records that compare equal.
+    // A text equal for the records that compare equal, and for those that
+    // differ only in a port that is never written (none, 0 or below).
     std::u16string FoldedKey() const;
 
     std::u16string scheme;

@@ -24,7 +24,7 @@ public:
     const XMLCh* getValue(unsigned index) const;
     // The qualified name; an unprefixed name takes unprefixedNameSpace.
     QV_XMLQName getName(unsigned index, const QV_XMLNameSpace* unprefixedNameSpace) const;
-    // The raw name begins with "xmlns" and is longer than 4 characters.
+    // The raw name is "xmlns" or "xmlns:" and a prefix.
     bool isNameSpaceDeclaration(unsigned index) const;
     // Zero-terminated raw name as written in the document.
     const XMLCh* getRawName(unsigned index) const;

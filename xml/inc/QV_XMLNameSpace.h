@@ -13,6 +13,7 @@ public:
 
     const QVPSAtom* getPrefix() const { return prefix; }
     const XMLPD_URI& getURI() const { return uri; }
+    bool isFromSchema() const { return fromSchema; }
 
 private:
     friend class QV_XMLNameSpaceMgr;

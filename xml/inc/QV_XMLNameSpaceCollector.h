@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 class QV_XMLBasedObject;
@@ -28,11 +28,15 @@ public:
     const std::vector<const QV_XMLNameSpace*>& getNameSpaces() const { return set; }
 
 private:
-    void add(const QV_XMLNameSpace* ns);
+    void add(const QV_XMLNameSpace* ns, bool forAttribute);
+    bool needsPrefix(size_t i) const;
 
     const QV_XMLNameSpace* ownNameSpace;
     static constexpr size_t kLinearSearchLimit = 16;
     std::vector<const QV_XMLNameSpace*> set;   // in order of first use
-    std::unordered_set<const QV_XMLNameSpace*> index;   // set's entries once it outgrows linear search
+    std::vector<bool> forAttributes;           // per entry: an attribute name uses it
+    // Most subtrees use a handful of namespaces, found fastest in the vector;
+    // past that this index (namespace -> position) keeps thousands linear.
+    std::unordered_map<const QV_XMLNameSpace*, size_t> index;
     int flags;
 };

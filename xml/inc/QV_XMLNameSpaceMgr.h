@@ -24,6 +24,8 @@ public:
     QV_XMLNameSpace* registerDocumentNameSpace(const QVPSAtom* prefix, const XMLPD_URI& uri);
     QV_XMLNameSpace* addNameSpace(const XMLPD_URI& uri);
     QV_XMLNameSpace* findByURI(const XMLPD_URI& uri) const;
+    // The first entry of the prefix, or null.
+    const QV_XMLNameSpace* findByPrefix(const QVPSAtom* prefix) const { return firstByPrefix(prefix); }
     QV_XMLQName getName(const QVPSAtom* prefix, const QVPSAtom* local);
     QV_XMLQName getNameFromText(const char* text);
 

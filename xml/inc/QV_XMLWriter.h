@@ -7,6 +7,9 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "xml/inc/QV_XMLPrefixBindings.h"
+
+class QVPSAtom;
 class QVPS_OutputWriter;
 class QV_XMLBasedObject;
 class QV_XMLQName;
@@ -45,6 +48,8 @@ public:
 
     // The namespace's name as the text of an attribute value (escaped).
     void writeNameSpaceName(const QV_XMLNameSpace* ns);
+    // The prefix the namespace goes by in this document.
+    const QVPSAtom* prefixFor(const QV_XMLNameSpace* ns) { return prefixBindings.prefixFor(ns); }
 
     // Flushes the output writer and its stream, then deletes the writer when
     // owned; nothing may be written afterwards. The one road on which a
@@ -73,4 +78,5 @@ private:
     int flags;
     // Rendered namespace names: declarations repeat at every namespace change.
     std::unordered_map<const QV_XMLNameSpace*, std::string> nameSpaceTexts;
+    QV_XMLPrefixBindings prefixBindings;
 };

@@ -78,12 +78,12 @@ TEST(BasedObjectTest, AttributeIntake)
     std::set<std::string> shown;
     for (const QV_XMLQName& n : names)
         shown.insert(QNameToString(n));
-    // Every name beginning with xmlns is a declaration and never an attribute.
-    EXPECT_EQ(shown, (std::set<std::string>{"x", "x2", "q:y"}));
+    // Only xmlns and xmlns:prefix declare; xmlnsx is an attribute like any other.
+    EXPECT_EQ(shown, (std::set<std::string>{"xmlnsx", "x", "x2", "q:y"}));
     const QV_XMLNameSpace* own = root->getNameSpace();
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(AttrValue(*root, Name("x", own)), "1");
-    EXPECT_EQ(observer.seen.size(), std::string("X:x X:x2 X:y ").size());
+    EXPECT_EQ(observer.seen.size(), std::string("X:xmlnsx X:x X:x2 X:y ").size());
 
     // A repeated name replaces the earlier value.
     auto e = Element(Name("e"));

@@ -121,7 +121,11 @@ TEST(XMLWriter, EscapingTable)
         {u"a\rb", "a\rb\r\n", "a&#xD;b", "a\rb"},
         {u"\"&<>", "&quot;&amp;&lt;&gt;\r\n", "&quot;&amp;&lt;&gt;", "\"&<>"},
         {u"]]>", "]]&gt;\r\n", "]]&gt;", "]]&gt;"},
-        {u"]]]>]>", "]]]&gt;]&gt;\r\n", "]]]&gt;]&gt;", "]]]&gt;]>"},
+        // In a section a ">" keeps the run of "]" before it; other units end it.
+        {u"]]]>]>", "]]]&gt;]&gt;\r\n", "]]]&gt;]&gt;", "]]]&gt;]&gt;"},
+        {u"a]]>>b", "a]]&gt;&gt;b\r\n", "a]]&gt;&gt;b", "a]]&gt;&gt;b"},
+        {u"x]>]>y", "x]&gt;]&gt;y\r\n", "x]&gt;]&gt;y", "x]>]&gt;y"},
+        {u"]]a>", "]]a&gt;\r\n", "]]a&gt;", "]]a>"},
         {u"\u00e9\u20ac\U0001F600", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\r\n", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
     };

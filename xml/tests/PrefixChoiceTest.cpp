@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "XMLTestSupport.h"
+
+using namespace xmltest;
+
+namespace {
+
+std::string Expanded(const QV_XMLQName& name)
+{
+    std::string out = "{";
+    if (const QV_XMLNameSpace* ns = name.getNameSpace())
+        for (char16_t u : ns->getURI().GetValue().GetText())
+            out += static_cast<char>(u);
+    return out + "}" + AtomText(name.getLocalName());
+}
+
+// Namespace name and local name of every element and attribute, in document
+// order (attributes sorted: extra attributes keep no order).
+std::string Names(const QV_XMLBasedObject& e)
+{
+    std::vector<QV_XMLQName> names;
+    e.xboGetAttributeNames(names);
+    std::vector<std::string> attributes;
+    for (const QV_XMLQName& n : names)
+        attributes.push_back(Expanded(n) + "=" + AttrValue(e, n));
+    std::sort(attributes.begin(), attributes.end());
+    std::string out = "<" + Expanded(e.getClassID());
+    for (const std::string& a : attributes)
+        out += " " + a;
+    out += ">";
+    for (unsigned i = 0; i < e.xboGetChildCount(); ++i)
+        out += Names(*e.xboGetChild(i));
+    return out + "</>";
+}
+
+std::string Binary(std::initializer_list<std::string> parts)
+{
+    std::string out = kPlainHeader;
+    for (const std::string& p : parts)
+        out += p;
+    return out;
+}
+
+// First-use atom and short Unicode string of ASCII text.
+std::string A(const std::string& s)
+{
+    return Bytes({0x32, static_cast<int>(s.size())}) + s;
+}
+
+std::string S(const std::string& s)
+{
+    return Bytes({0x33, static_cast<int>(s.size() + 1), static_cast<int>(s.size())}) + s;
+}
+
+const std::string kEmpty = Bytes({0x12});
+
+}  // namespace
+
+TEST(PrefixChoice, EveryWrittenFormReadsBackToTheSameNames)
+{
+    struct Case {
+        const char* what;
+        const char* before;   // converted first, in the same process
+        const char* text;
+    } cases[] = {
+        {"one prefix, two namespaces, sibling scopes", nullptr,
+         "<r><a xmlns:p='urn:pc-one' p:x='1'/><b xmlns:p='urn:pc-two' p:y='2'/></r>"},
+        {"two namespaces that learned one prefix earlier", "<a xmlns:pc='urn:pc-five'/>",
+         "<r xmlns:q='urn:pc-five' xmlns:pc='urn:pc-six' q:x='1' pc:y='2'/>"},
+        {"a prefix rebound inside a namespaced subtree", nullptr,
+         "<r xmlns='urn:pc-d' xmlns:p='urn:pc-a' p:v='0'><a xmlns:p='urn:pc-b' p:x='1'><c xmlns='urn:pc-e' p:z='3'/>"
+         "</a><b p:y='2'/></r>"},
+        {"a made-up prefix the document itself uses", "<a xmlns:ns0='urn:pc-seven'/>",
+         "<r xmlns:ns0='urn:pc-eight'><a xmlns:p='urn:pc-seven' ns0:x='1' p:y='2'/>"
+         "<b xmlns:p='urn:pc-nine' p:z='3'/></r>"},
+        {"an element named by a prefix its attribute's namespace also learned", "<p:a xmlns:p='urn:pc-ten'/>",
+         "<p:r xmlns:p='urn:pc-eleven' xmlns:q='urn:pc-ten' q:x='1'><q:c p:y='2'/></p:r>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before != nullptr)
+            ASSERT_TRUE(Parse(c.before));
+        auto tree = Parse(c.text);
+        ASSERT_TRUE(tree);
+        const std::string names = Names(*tree);
+        for (int flags : {0, 1, 3}) {
+            const std::string written = XMLWriteToString(*tree, flags);
+            auto back = Parse(written);
+            ASSERT_TRUE(back) << written;
+            EXPECT_EQ(Names(*back), names) << flags << "\n" << written;
+        }
+    }
+}
+
+TEST(PrefixChoice, OwnPrefixesStayAndOnlyTheConflictGetsAnother)
+{
+    auto tree = Parse("<r><a xmlns:p='urn:pc-twelve' p:x='1'/><b xmlns:p='urn:pc-thirteen' p:y='2'/></r>");
+    ASSERT_TRUE(tree);
+    const std::string text = XMLWriteToString(*tree, 0);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m,
+                                  std::regex("^<\\?xml[^\\n]*\\n<r xmlns:p=\"file:///urn:pc-twelve\" "
+                                             "xmlns:(ns[0-9]+)=\"file:///urn:pc-thirteen\">\r\n"
+                                             "\t<a p:x=\"1\"/>\r\n\t<b (ns[0-9]+):y=\"2\"/>\r\n</r>\r\n$")))
+        << text;
+    EXPECT_EQ(m[1], m[2]);
+}
+
+TEST(PrefixChoice, NamesWithoutAWrittenFormAreRefusedOnReading)
+{
+    const std::string namespacedRoot = kEmpty + A("xmlns") + S("urn:pc-r");
+    struct Case {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"binary: attribute prefix bound nowhere, inside a namespace",
+         Binary({"\x04", namespacedRoot, "\x01", kEmpty, A("e"), "\x03", A("q"), A("k"), S("v"), "\x02"})},
+        {"binary: attribute that would be written as xmlns",
+         Binary({"\x04", namespacedRoot, "\x01", kEmpty, A("e"), "\x03", kEmpty, A("xmlns"), S("v"), "\x02"})},
+        {"binary: element in the xml namespace",
+         Binary({"\x01", A("xml"), A("e"), "\x02"})},
+        {"binary: a prefix bound to the xmlns namespace",
+         Binary({"\x04", A("xmlns"), A("p"), S("http://www.w3.org/2000/xmlns/"), "\x01", kEmpty, A("e"), "\x02"})},
+        {"text: attribute prefix bound nowhere, inside a namespace", "<a xmlns='urn:pc-r' q:k='v'/>"},
+        {"text: attribute in its element's namespace named xmlns",
+         "<a xmlns='urn:pc-r' xmlns:p='urn:pc-r' p:xmlns='v'/>"},
+        {"text: element in the xml namespace", "<xml:a/>"},
+        {"text: default namespace is the xml namespace", "<a xmlns='http://www.w3.org/XML/1998/namespace'/>"},
+        {"text: a prefix bound to the xmlns namespace", "<a xmlns:p='http://www.w3.org/2000/xmlns/'/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Parse(c.input));
+    }
+
+    // Outside any namespace an undeclared prefix still just drops away, and
+    // a name that merely begins with xmlns is an attribute.
+    auto lenient = Parse("<a q:k='v' xmlnsfoo='1'/>");
+    ASSERT_TRUE(lenient);
+    EXPECT_EQ(Names(*lenient), "<{}a {}k=v {}xmlnsfoo=1></>");
+    auto back = Parse(XMLWriteToString(*lenient, 0));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Names(*back), Names(*lenient));
+}
+
+TEST(PrefixChoice, WritersRefuseAnAttributeWithoutNamespaceInsideOne)
+{
+    const QV_XMLNameSpace* ns = NameSpace("pcw", "http://example.com/pc-w");
+    auto root = Element(Name("e", ns));
+    SetAttr(*root, Name("k"), "v");
+    for (int flags : {0, 1}) {
+        SCOPED_TRACE(flags);
+        EXPECT_THROW(XMLWriteToString(*root, flags), QVS::Exception);
+    }
+}
+
+TEST(PrefixChoice, NamespaceNamesThatWriteAlikeAreOneNamespace)
+{
+    // A port of 0, or one that is no number, is not written.
+    auto a = Parse("<a xmlns='http://example.com:0/pc-port'/>");
+    auto b = Parse("<a xmlns='http://example.com:x/pc-port'/>");
+    auto c = Parse("<a xmlns='http://example.com/pc-port'/>");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->getNameSpace(), c->getNameSpace());
+    EXPECT_EQ(b->getNameSpace(), c->getNameSpace());
+    EXPECT_NE(Parse("<a xmlns='http://example.com:8/pc-port'/>")->getNameSpace(), c->getNameSpace());
+}
