@@ -1,0 +1,114 @@
+"""What the README says the module does not do, shown on small documents, so the list stays true."""
+import re
+import subprocess
+import sys
+
+import pytest
+
+import Quorin2
+from stored_bytes import message, real, translated_string
+
+HEADER = b'<?xml version="1.0" encoding="UTF-8"?>\r\n'
+
+
+def text_round_trip(doc):
+    return Quorin2.FromBinary(Quorin2.ToBinary(doc))
+
+
+def test_only_elements_attributes_and_text_are_kept():
+    # Comments, processing instructions and the document type declaration go;
+    # what the internal subset defines is applied: default attribute values and entities.
+    doc = (b'<?xml version="1.0"?>\n<?xml-stylesheet href="s.xsl"?>\n'
+           b'<!DOCTYPE r [<!ATTLIST r kind CDATA "plain"><!ENTITY who "all">]>\n'
+           b'<!-- about r --><r><?step one?>hello &who;<!-- end --></r>\n<!-- after -->')
+    assert text_round_trip(doc) == HEADER + b'<r kind="plain">\r\nhello all</r>\r\n'
+
+
+@pytest.mark.parametrize("doc,written", [
+    # One text per element: the pieces around child elements are trimmed and
+    # joined, and a generic element writes its text after its children.
+    (b"<r>one <c/> two <d/>three</r>", b"<r>\r\n\t<c/>\r\n\t<d/>\r\nonetwothree</r>\r\n"),
+    # Comments and processing instructions do not split a piece.
+    (b"<r>a <!-- c --> b <?p?> c</r>", b"<r>\r\na  b  c</r>\r\n"),
+    # Leading and trailing white space goes, whatever xml:space says.
+    (b'<r xml:space="preserve">\n\t keep  this \n</r>', b'<r xml:space="preserve">\r\nkeep  this</r>\r\n'),
+    # The writer's line break and indentation sit inside the text written.
+    (b"<r><c>x</c></r>", b"<r>\r\n\t<c>\r\nx\t</c>\r\n</r>\r\n"),
+])
+def test_an_element_keeps_one_trimmed_text(doc, written):
+    assert text_round_trip(doc) == HEADER + written
+
+
+def test_external_definitions_are_never_read(tmp_path):
+    secret = tmp_path / "secret.txt"
+    secret.write_text("SECRET")
+    definitions = tmp_path / "defs.dtd"
+    definitions.write_text('<!ATTLIST r extra CDATA "FROMDTD">')
+    doc = (f'<!DOCTYPE r SYSTEM "{definitions.as_uri()}" '
+           f'[<!ENTITY e SYSTEM "{secret.as_uri()}">]><r>a&e;b</r>').encode()
+    assert text_round_trip(doc) == HEADER + b"<r>\r\nab</r>\r\n"
+
+
+def test_entity_expansion_and_nesting_are_bounded():
+    laughs = b'<!DOCTYPE r [<!ENTITY a0 "lol">' + b"".join(
+        b'<!ENTITY a%d "%s">' % (i, b"&a%d;" % (i - 1) * 10) for i in range(1, 10)) + b"]><r>&a9;</r>"
+    with pytest.raises(RuntimeError, match="^Parsing error$"):
+        Quorin2.ToBinary(laughs)
+
+    def nested(depth):
+        return b"<e>" * depth + b"</e>" * depth
+
+    Quorin2.ToBinary(nested(256))
+    with pytest.raises(RuntimeError, match="^Parsing error$"):
+        Quorin2.ToBinary(nested(257))
+
+
+def test_unbound_attributes_are_written_in_the_order_this_process_met_their_names():
+    names = [f"readmeLimit{i}" for i in range(8)]
+    doc = ("<r " + " ".join(f'{name}="{i}"' for i, name in enumerate(names)) + "/>").encode()
+    # Another process stored the binary, having met the names in document order...
+    stored = subprocess.run(
+        [sys.executable, "-c", "import sys, Quorin2; sys.stdout.buffer.write(Quorin2.ToBinary(sys.stdin.buffer.read()))"],
+        input=doc, capture_output=True, check=True).stdout
+    # ...this one meets them in the opposite order first.
+    Quorin2.ToBinary(("<q " + " ".join(f'{name}="x"' for name in reversed(names)) + "/>").encode())
+    text = Quorin2.FromBinary(stored)
+    again = Quorin2.ToBinary(text)
+    assert again != stored
+    assert Quorin2.FromBinary(again) == text
+    assert sorted(re.findall(rb'(\w+)="(\d)"', text)) == sorted(re.findall(rb'(\w+)="(\d)"', doc))
+
+
+@pytest.mark.parametrize("value", ["1e24", "9.99e30", "-9.99e29", "1e31", "1.5e31", "-1e30", "1e300"])
+def test_huge_reals_are_written_in_full_and_read_back_only_up_to_31_characters(value):
+    doc = f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Width="{value}"/>'.encode()
+    binary = Quorin2.ToBinary(doc)
+    text = Quorin2.FromBinary(binary)
+    written = re.search(rb'Width="([^"]*)"', text).group(1)
+    assert re.fullmatch(rb"-?[0-9]+", written)
+    assert float(written) == pytest.approx(float(value))
+    assert Quorin2.ToBinary(binary) == binary     # the binary forms keep it
+    if len(written) <= 31:
+        assert Quorin2.ToBinary(text) == binary
+    else:
+        with pytest.raises(RuntimeError, match="^Parsing error$"):
+            Quorin2.ToBinary(text)
+
+
+def test_the_process_locale_and_thread_count_stay_as_they_were():
+    # A fresh interpreter, so the module's first use (its default locale
+    # included) happens inside the check.
+    script = """
+import locale, os, sys, Quorin2
+def state():
+    return locale.setlocale(locale.LC_ALL), sorted(os.listdir("/proc/self/task"))
+before = state()
+Quorin2.FromBinary(Quorin2.ToBinary(b'<r a="1.5">x</r>'))
+Quorin2.TrMsgSubstitute(bytes.fromhex(sys.argv[1]))
+Quorin2.TrStrSubstitute(bytes.fromhex(sys.argv[2]))
+after = state()
+sys.exit(None if after == before else f"{before} became {after}")
+"""
+    stored_message = message(0, "%^v:pt;mm^% at %^r^%", [("v", real(72)), ("r", real(1234.5))])
+    subprocess.run([sys.executable, "-c", script, stored_message.hex(), translated_string(1, "t").hex()],
+                   check=True, capture_output=True)
