@@ -124,7 +124,9 @@ def has_line_information(path):
             OVERFLOW,
             signal.SIGSEGV,
             "EXCEPTION_STACK_OVERFLOW:\nThe thread used up its stack.",
-            "PyObject_Repr",
+            # The innermost frames of the recursion, named as the interpreter's
+            # build exports them (Debian's keeps fewer names than a source build).
+            ("PyObject_Repr", "Py_ReprEnter", "list_repr"),
             "This exception is a continuable exception\n",
         ),
     ],
@@ -137,7 +139,8 @@ def test_fault_is_reported_and_still_ends_the_process(code, sig, heading, frame,
     assert start >= 0, err
     report = err[start:]
     lines, description = split_report(report, heading)
-    assert frame in names(lines), report
+    frames = names(lines)
+    assert any(f in frames for f in ((frame,) if isinstance(frame, str) else frame)), report
     assert len(lines) <= 255
     assert record in description, report
 
