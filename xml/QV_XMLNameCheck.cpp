@@ -185,9 +185,14 @@ bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
 
 bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns)
 {
-    if (ns == nullptr || !ns->getURI().IsSet())
+    return ns != nullptr && ns->isReserved();
+}
+
+bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri)
+{
+    if (!uri.IsSet())
         return false;
-    const std::u16string text = ns->getURI().GetValue().GetText();
+    const std::u16string text = uri.GetValue().GetText();
     return text == kXMLNameSpaceName || text == kXMLNSNameSpaceName;
 }
 
