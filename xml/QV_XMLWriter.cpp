@@ -94,6 +94,42 @@ void putEscaped(QVPS_OutputWriter& out, const char16_t* text, unsigned length, C
         out.PutUnicodeChars(text + runStart, length - runStart);
 }
 
+// Markup pieces gathered on the stack and handed on in one call: a tag is
+// several short pieces, and each call to the output writer costs more than
+// copying them. Only names that go out as they are (no pair of surrogates in
+// modified UTF-8, which writeName rewrites) are gathered; `fits` says no.
+class Markup {
+public:
+    bool add(const char* bytes, size_t n)
+    {
+        if (n > sizeof buffer - used)
+            return fits = false;
+        std::memcpy(buffer + used, bytes, n);
+        used += n;
+        return true;
+    }
+    bool addName(const std::string& name)
+    {
+        if (std::memchr(name.data(), 0xED, name.size()) != nullptr)
+            return fits = false;
+        return add(name.data(), name.size());
+    }
+    bool addIndent(uint32_t depth)
+    {
+        if (depth > sizeof buffer - used)
+            return fits = false;
+        std::memset(buffer + used, '\t', depth);
+        used += depth;
+        return true;
+    }
+    bool fits = true;
+    void putTo(QVPS_OutputWriter& out) const { out.PutBytes(buffer, static_cast<uint32_t>(used)); }
+
+private:
+    char buffer[256];
+    size_t used = 0;
+};
+
 // A local name never holds a colon: written after a prefix it would read
 // back as another name.
 void requireName(const QVPSAtom* atom)
@@ -180,10 +216,15 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     const QVPSAtom* local = element.getClassID().getLocalName();
     requireName(local);
 
-    writeIndent();
-    out->PutByte('<');
     const std::string& name = local->GetName();
-    writeName(name.data(), static_cast<unsigned>(name.size()));
+    Markup markup;
+    if (markup.addIndent(depth) && markup.add("<", 1) && markup.addName(name)) {
+        markup.putTo(*out);
+    } else {
+        writeIndent();
+        out->PutByte('<');
+        writeName(name.data(), static_cast<unsigned>(name.size()));
+    }
 
     if (nameSpaceStack.empty()) {
         if (ns != nullptr)
@@ -206,20 +247,29 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
     const QVPSAtom* local = name.getLocalName();
     requireName(local);
     const QV_XMLNameSpace* ns = name.getNameSpace();
-    out->PutByte(' ');
+    const std::string* prefix = nullptr;
     if (ns != getCurrentNameSpace()) {
         // Readers give an unprefixed attribute its element's namespace, so
         // one without namespace cannot be written inside a namespace.
         if (ns == nullptr)
             throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
-        const std::string& prefix = prefixFor(ns)->GetName();
-        writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
-        out->PutByte(':');
+        prefix = &prefixFor(ns)->GetName();
     } else if (local->GetName() == "xmlns") {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
     }
-    writeName(local->GetName().data(), static_cast<unsigned>(local->GetName().size()));
-    out->PutBytes("=\"", 2);
+    Markup markup;
+    if (markup.add(" ", 1) && (prefix == nullptr || (markup.addName(*prefix) && markup.add(":", 1))) &&
+        markup.addName(local->GetName()) && markup.add("=\"", 2)) {
+        markup.putTo(*out);
+    } else {
+        out->PutByte(' ');
+        if (prefix != nullptr) {
+            writeName(prefix->data(), static_cast<unsigned>(prefix->size()));
+            out->PutByte(':');
+        }
+        writeName(local->GetName().data(), static_cast<unsigned>(local->GetName().size()));
+        out->PutBytes("=\"", 2);
+    }
     value.WriteText(*this);
     out->PutByte('"');
 }
@@ -248,9 +298,14 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     popNameSpace();
     if (depth > 0)
         --depth;
+    const std::string& name = element.getClassID().getLocalName()->GetName();
+    Markup markup;
+    if (markup.addIndent(depth) && markup.add("</", 2) && markup.addName(name) && markup.add(">\r\n", 3)) {
+        markup.putTo(*out);
+        return;
+    }
     writeIndent();
     out->PutBytes("</", 2);
-    const std::string& name = element.getClassID().getLocalName()->GetName();
     writeName(name.data(), static_cast<unsigned>(name.size()));
     out->PutBytes(">\r\n", 3);
 }
@@ -325,6 +380,12 @@ void QV_XMLWriter::writeAttributeValue(const XMLCh* text, unsigned length)
 
 void QV_XMLWriter::writeName(const char* text, unsigned length)
 {
+    // Most names hold no encoded surrogate at all.
+    if (std::memchr(text, 0xED, length) == nullptr) {
+        if (length > 0)
+            out->PutBytes(text, length);
+        return;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     unsigned runStart = 0;
     for (unsigned i = 0; i + 6 <= length; ++i) {
