@@ -200,7 +200,7 @@ bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpac
 {
     if (name.getNameSpace() != elementNameSpace)
         return name.getNameSpace() != nullptr;
-    return name.getLocalName() == nullptr || name.getLocalName()->GetName() != "xmlns";
+    return name.getLocalName() == nullptr || !QV_XMLIsXMLNSText(name.getLocalName()->GetName());
 }
 
 bool QV_XMLIsCharacterText(const std::u16string& text)

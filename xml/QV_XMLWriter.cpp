@@ -254,7 +254,7 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
         if (ns == nullptr)
             throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
         prefix = &prefixFor(ns)->GetName();
-    } else if (local->GetName() == "xmlns") {
+    } else if (QV_XMLIsXMLNSText(local->GetName())) {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
     }
     Markup markup;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 
 class QVPSAtom;
@@ -38,4 +39,10 @@ bool QV_XMLIsCharacterText(const std::u16string& text);
 // attribute its element's namespace, so an attribute without namespace (an
 // undeclared prefix) inside a namespace has no written form; nor has one
 // that would be written unprefixed as "xmlns", a namespace declaration.
+// Whether a name text is "xmlns"; asked for every attribute written, so the
+// length goes first.
+inline bool QV_XMLIsXMLNSText(const std::string& text)
+{
+    return text.size() == 5 && std::memcmp(text.data(), "xmlns", 5) == 0;
+}
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace);
