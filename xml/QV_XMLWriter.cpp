@@ -67,11 +67,26 @@ bool needsEscape(char16_t u)
     return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
 }
 
+// The ASCII units that go out as they are in both contexts.
+struct PlainUnits {
+    bool plain[128];
+    PlainUnits()
+    {
+        for (unsigned u = 0; u < 128; ++u)
+            plain[u] = !needsEscape(static_cast<char16_t>(u));
+    }
+};
+
 // Escapes UTF-16 text; runs that need nothing go out in one call.
-void putEscaped(QVPS_OutputWriter& out, const char16_t* text, unsigned length, Context context)
+void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char16_t* text, unsigned length,
+                Context context)
 {
     unsigned runStart = 0;
-    for (unsigned i = 0; i < length; ++i) {
+    if (utf8 != nullptr) {
+        static const PlainUnits units;
+        runStart = utf8->PutPlainASCII(text, length, units.plain);
+    }
+    for (unsigned i = runStart; i < length; ++i) {
         char16_t u = text[i];
         if (!needsEscape(u))
             continue;
@@ -141,7 +156,7 @@ void requireName(const QVPSAtom* atom)
 }  // namespace
 
 QV_XMLWriter::QV_XMLWriter(QVPS_OutputWriter* out, bool ownsOut, int flags, bool writeDeclaration)
-    : out(out), ownsOut(ownsOut), flags(flags)
+    : out(out), utf8(dynamic_cast<QVPS_UTF8OutputWriter*>(out)), ownsOut(ownsOut), flags(flags)
 {
     if (!writeDeclaration)
         return;
@@ -175,6 +190,7 @@ void QV_XMLWriter::close()
     std::unique_ptr<QVPS_OutputWriter> owned(ownsOut ? out : nullptr);
     QVPS_OutputWriter* flushing = out;
     out = nullptr;
+    utf8 = nullptr;
     flushing->Flush();
 }
 
@@ -312,7 +328,7 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
 
 void QV_XMLWriter::writeText(const XMLCh* text, unsigned length)
 {
-    putEscaped(*out, text, length, Context::Text);
+    putEscaped(*out, utf8, text, length, Context::Text);
     out->PutBytes("\r\n", 2);
 }
 
@@ -375,7 +391,7 @@ void QV_XMLWriter::writeAttributeValue(const char* text, unsigned length)
 
 void QV_XMLWriter::writeAttributeValue(const XMLCh* text, unsigned length)
 {
-    putEscaped(*out, text, length, Context::Attribute);
+    putEscaped(*out, utf8, text, length, Context::Attribute);
 }
 
 void QV_XMLWriter::writeName(const char* text, unsigned length)
