@@ -127,6 +127,40 @@ uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t 
     return n;
 }
 
+uint32_t QVPS_UTF8OutputWriter::PutPlainASCII(const char16_t* units, uint32_t n, const bool* plain) {
+    // A waiting high surrogate must meet the next unit in Encode.
+    if (pendingHigh != 0) return 0;
+    uint32_t done = 0;
+    while (done < n) {
+        const uint32_t c = n - done < kChunk ? n - done : kChunk;
+        uint8_t* const out = Room(c);
+        const char16_t* const p = units + done;
+        uint32_t i = 0;
+        while (i < c) {
+            // Four units at once while all lie in 0x3F..0x7F, which holds no
+            // unit an escaping caller stops at: adding 1 puts each in
+            // 0x40..0x7F. A unit of 0xFFFF carries into its neighbour but
+            // fails itself, so the word fails.
+            if (c - i >= 4) {
+                uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                if (((w + 0x0001000100010001ULL) & 0xFFC0FFC0FFC0FFC0ULL) == 0x0040004000400040ULL) {
+                    for (int k = 0; k < 4; ++k) out[i + k] = static_cast<uint8_t>(p[i + k]);
+                    i += 4;
+                    continue;
+                }
+            }
+            const char16_t u = p[i];
+            if (u >= 0x80 || u == 0 || !plain[u]) break;
+            out[i++] = static_cast<uint8_t>(u);
+        }
+        buffered += i;
+        done += i;
+        if (i < c) break;
+    }
+    return done;
+}
+
 uint32_t QVPS_UTF8OutputWriter::PutChars(const char* chars, uint32_t n) {
     char16_t units[kChunk];
     for (uint32_t done = 0; done < n;) {

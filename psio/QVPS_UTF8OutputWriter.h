@@ -28,6 +28,12 @@ public:
     void Flush() override;
     const char* EncodingName() override;
 
+    // Writes the leading units that are ASCII (1..0x7F) with `plain[unit]`
+    // set, as PutUnicodeChars would, stopping before the first other unit;
+    // returns how many went out. A caller that escapes text lets the common
+    // run through in one pass instead of scanning it and then encoding it.
+    uint32_t PutPlainASCII(const char16_t* units, uint32_t n, const bool* plain);
+
 private:
     // Encodes units into out (at least 4 bytes per unit plus 3); returns bytes.
     uint32_t Encode(const char16_t* units, uint32_t n, uint8_t* out);

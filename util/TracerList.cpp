@@ -33,6 +33,18 @@ TracerList* TracerList::instance()
                            [] { return new TracerList(CacheDescriptor{"TracerList", "util\\src\\Tracer", 175}); });
 }
 
+namespace {
+
+// The counters are statistics, counted without a lock: a plain increment
+// costs a load and a store where an atomic add would lock the bus on every
+// trace point of the parsers and writers.
+void count(std::atomic<int32_t>& counter)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 Tracer* TracerList::lookup(const char* name)
 {
     int32_t lo = 0;
@@ -41,7 +53,7 @@ Tracer* TracerList::lookup(const char* name)
         const int32_t mid = (lo + hi) / 2;
         const int order = std::strcmp(table[mid].name.c_str(), name);
         if (order == 0) {
-            hits.fetch_add(1, std::memory_order_relaxed);
+            count(hits);
             return table[mid].tracer;
         }
         if (order < 0)
@@ -49,7 +61,7 @@ Tracer* TracerList::lookup(const char* name)
         else
             hi = mid;
     }
-    misses.fetch_add(1, std::memory_order_relaxed);
+    count(misses);
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "psutil/QVPSAtom.h"
 #include "util/Exceptions.h"
 #include "xml/inc/QV_XMLBasedObject.h"
+#include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceCollector.h"
 #include "xml/inc/QV_XMLQName.h"
@@ -79,7 +80,7 @@ void QV_QuorinWriter::writeName(const QV_XMLQName& name, bool attribute)
         prefix = declared.find(ns);
         if (prefix == nullptr)
             throw QVS::Exception(u"QV_QuorinWriter: namespace without a prefix in this stream");
-    } else if (attribute && name.getLocalName()->GetName() == "xmlns") {
+    } else if (attribute && QV_XMLIsXMLNSText(name.getLocalName()->GetName())) {
         throw QVS::Exception(u"QV_QuorinWriter: attribute would read as a namespace declaration");
     }
     PutAtom(QVPSAtomRef(prefix));

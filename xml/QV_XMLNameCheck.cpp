@@ -185,9 +185,14 @@ bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
 
 bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns)
 {
-    if (ns == nullptr || !ns->getURI().IsSet())
+    return ns != nullptr && ns->isReserved();
+}
+
+bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri)
+{
+    if (!uri.IsSet())
         return false;
-    const std::u16string text = ns->getURI().GetValue().GetText();
+    const std::u16string text = uri.GetValue().GetText();
     return text == kXMLNameSpaceName || text == kXMLNSNameSpaceName;
 }
 
@@ -195,7 +200,7 @@ bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpac
 {
     if (name.getNameSpace() != elementNameSpace)
         return name.getNameSpace() != nullptr;
-    return name.getLocalName() == nullptr || name.getLocalName()->GetName() != "xmlns";
+    return name.getLocalName() == nullptr || !QV_XMLIsXMLNSText(name.getLocalName()->GetName());
 }
 
 bool QV_XMLIsCharacterText(const std::u16string& text)

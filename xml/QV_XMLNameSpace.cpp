@@ -1,12 +1,22 @@
 #include "xml/inc/QV_XMLNameSpace.h"
 
+#include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 
 QV_XMLNameSpace::QV_XMLNameSpace(const QVPSAtom* prefix) : prefix(prefix != nullptr ? prefix : EmptyAtom()) {}
 
 QV_XMLNameSpace::QV_XMLNameSpace(const QVPSAtom* prefix, const XMLPD_URI& uri)
-    : prefix(prefix != nullptr ? prefix : EmptyAtom()), uri(uri)
+    : prefix(prefix != nullptr ? prefix : EmptyAtom()), uri(uri), reserved(QV_XMLIsReservedNameSpaceName(uri))
 {
 }
 
-QV_XMLNameSpace::QV_XMLNameSpace(const XMLPD_URI& uri) : prefix(EmptyAtom()), uri(uri) {}
+QV_XMLNameSpace::QV_XMLNameSpace(const XMLPD_URI& uri)
+    : prefix(EmptyAtom()), uri(uri), reserved(QV_XMLIsReservedNameSpaceName(uri))
+{
+}
+
+void QV_XMLNameSpace::setURI(const XMLPD_URI& name)
+{
+    uri = name;
+    reserved = QV_XMLIsReservedNameSpaceName(name);
+}

@@ -77,7 +77,7 @@ QV_XMLNameSpace* QV_XMLNameSpaceMgr::registerNameSpace(const QVPSAtom* prefix, c
     if (!isEmpty(prefix)) {
         if (QV_XMLNameSpace* ns = firstByPrefix(prefix)) {
             if (!ns->uri.IsSet()) {
-                ns->uri = uri;
+                ns->setURI(uri);
                 indexURI(ns);
             }
             return ns;

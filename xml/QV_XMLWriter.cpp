@@ -67,11 +67,26 @@ bool needsEscape(char16_t u)
     return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
 }
 
+// The ASCII units that go out as they are in both contexts.
+struct PlainUnits {
+    bool plain[128];
+    PlainUnits()
+    {
+        for (unsigned u = 0; u < 128; ++u)
+            plain[u] = !needsEscape(static_cast<char16_t>(u));
+    }
+};
+
 // Escapes UTF-16 text; runs that need nothing go out in one call.
-void putEscaped(QVPS_OutputWriter& out, const char16_t* text, unsigned length, Context context)
+void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char16_t* text, unsigned length,
+                Context context)
 {
     unsigned runStart = 0;
-    for (unsigned i = 0; i < length; ++i) {
+    if (utf8 != nullptr) {
+        static const PlainUnits units;
+        runStart = utf8->PutPlainASCII(text, length, units.plain);
+    }
+    for (unsigned i = runStart; i < length; ++i) {
         char16_t u = text[i];
         if (!needsEscape(u))
             continue;
@@ -94,6 +109,42 @@ void putEscaped(QVPS_OutputWriter& out, const char16_t* text, unsigned length, C
         out.PutUnicodeChars(text + runStart, length - runStart);
 }
 
+// Markup pieces gathered on the stack and handed on in one call: a tag is
+// several short pieces, and each call to the output writer costs more than
+// copying them. Only names that go out as they are (no pair of surrogates in
+// modified UTF-8, which writeName rewrites) are gathered; `fits` says no.
+class Markup {
+public:
+    bool add(const char* bytes, size_t n)
+    {
+        if (n > sizeof buffer - used)
+            return fits = false;
+        std::memcpy(buffer + used, bytes, n);
+        used += n;
+        return true;
+    }
+    bool addName(const std::string& name)
+    {
+        if (std::memchr(name.data(), 0xED, name.size()) != nullptr)
+            return fits = false;
+        return add(name.data(), name.size());
+    }
+    bool addIndent(uint32_t depth)
+    {
+        if (depth > sizeof buffer - used)
+            return fits = false;
+        std::memset(buffer + used, '\t', depth);
+        used += depth;
+        return true;
+    }
+    bool fits = true;
+    void putTo(QVPS_OutputWriter& out) const { out.PutBytes(buffer, static_cast<uint32_t>(used)); }
+
+private:
+    char buffer[256];
+    size_t used = 0;
+};
+
 // A local name never holds a colon: written after a prefix it would read
 // back as another name.
 void requireName(const QVPSAtom* atom)
@@ -105,7 +156,7 @@ void requireName(const QVPSAtom* atom)
 }  // namespace
 
 QV_XMLWriter::QV_XMLWriter(QVPS_OutputWriter* out, bool ownsOut, int flags, bool writeDeclaration)
-    : out(out), ownsOut(ownsOut), flags(flags)
+    : out(out), utf8(dynamic_cast<QVPS_UTF8OutputWriter*>(out)), ownsOut(ownsOut), flags(flags)
 {
     if (!writeDeclaration)
         return;
@@ -139,6 +190,7 @@ void QV_XMLWriter::close()
     std::unique_ptr<QVPS_OutputWriter> owned(ownsOut ? out : nullptr);
     QVPS_OutputWriter* flushing = out;
     out = nullptr;
+    utf8 = nullptr;
     flushing->Flush();
 }
 
@@ -180,10 +232,15 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     const QVPSAtom* local = element.getClassID().getLocalName();
     requireName(local);
 
-    writeIndent();
-    out->PutByte('<');
     const std::string& name = local->GetName();
-    writeName(name.data(), static_cast<unsigned>(name.size()));
+    Markup markup;
+    if (markup.addIndent(depth) && markup.add("<", 1) && markup.addName(name)) {
+        markup.putTo(*out);
+    } else {
+        writeIndent();
+        out->PutByte('<');
+        writeName(name.data(), static_cast<unsigned>(name.size()));
+    }
 
     if (nameSpaceStack.empty()) {
         if (ns != nullptr)
@@ -206,20 +263,29 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
     const QVPSAtom* local = name.getLocalName();
     requireName(local);
     const QV_XMLNameSpace* ns = name.getNameSpace();
-    out->PutByte(' ');
+    const std::string* prefix = nullptr;
     if (ns != getCurrentNameSpace()) {
         // Readers give an unprefixed attribute its element's namespace, so
         // one without namespace cannot be written inside a namespace.
         if (ns == nullptr)
             throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
-        const std::string& prefix = prefixFor(ns)->GetName();
-        writeName(prefix.data(), static_cast<unsigned>(prefix.size()));
-        out->PutByte(':');
-    } else if (local->GetName() == "xmlns") {
+        prefix = &prefixFor(ns)->GetName();
+    } else if (QV_XMLIsXMLNSText(local->GetName())) {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
     }
-    writeName(local->GetName().data(), static_cast<unsigned>(local->GetName().size()));
-    out->PutBytes("=\"", 2);
+    Markup markup;
+    if (markup.add(" ", 1) && (prefix == nullptr || (markup.addName(*prefix) && markup.add(":", 1))) &&
+        markup.addName(local->GetName()) && markup.add("=\"", 2)) {
+        markup.putTo(*out);
+    } else {
+        out->PutByte(' ');
+        if (prefix != nullptr) {
+            writeName(prefix->data(), static_cast<unsigned>(prefix->size()));
+            out->PutByte(':');
+        }
+        writeName(local->GetName().data(), static_cast<unsigned>(local->GetName().size()));
+        out->PutBytes("=\"", 2);
+    }
     value.WriteText(*this);
     out->PutByte('"');
 }
@@ -248,16 +314,21 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     popNameSpace();
     if (depth > 0)
         --depth;
+    const std::string& name = element.getClassID().getLocalName()->GetName();
+    Markup markup;
+    if (markup.addIndent(depth) && markup.add("</", 2) && markup.addName(name) && markup.add(">\r\n", 3)) {
+        markup.putTo(*out);
+        return;
+    }
     writeIndent();
     out->PutBytes("</", 2);
-    const std::string& name = element.getClassID().getLocalName()->GetName();
     writeName(name.data(), static_cast<unsigned>(name.size()));
     out->PutBytes(">\r\n", 3);
 }
 
 void QV_XMLWriter::writeText(const XMLCh* text, unsigned length)
 {
-    putEscaped(*out, text, length, Context::Text);
+    putEscaped(*out, utf8, text, length, Context::Text);
     out->PutBytes("\r\n", 2);
 }
 
@@ -320,11 +391,17 @@ void QV_XMLWriter::writeAttributeValue(const char* text, unsigned length)
 
 void QV_XMLWriter::writeAttributeValue(const XMLCh* text, unsigned length)
 {
-    putEscaped(*out, text, length, Context::Attribute);
+    putEscaped(*out, utf8, text, length, Context::Attribute);
 }
 
 void QV_XMLWriter::writeName(const char* text, unsigned length)
 {
+    // Most names hold no encoded surrogate at all.
+    if (std::memchr(text, 0xED, length) == nullptr) {
+        if (length > 0)
+            out->PutBytes(text, length);
+        return;
+    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     unsigned runStart = 0;
     for (unsigned i = 0; i + 6 <= length; ++i) {

@@ -80,6 +80,56 @@ std::string Utf8Of(void (*fill)(QVPS_OutputWriter&)) {
     return out.Str();
 }
 
+// PutPlainASCII writes the plain prefix exactly as PutUnicodeChars would and
+// leaves the rest to the caller.
+TEST(OutputStreamTest, UTF8WriterPutsPlainASCIIPrefix) {
+    bool plain[128] = {};
+    for (unsigned u = 0x20; u < 128; ++u) plain[u] = u != '<' && u != '&';
+    const std::u16string longRun(1200, u'q');  // more than one step of the writer
+    struct Case {
+        const char* what;
+        std::u16string units;
+        uint32_t written;
+    };
+    const Case cases[] = {
+        {"all plain", u"Hello, World ~\u007F", 15},
+        {"stops in a word of four", u"abcdef<ghij", 6},
+        {"stops at a non-ASCII unit", u"abcd\u00E9fgh", 4},
+        {"stops at U+0000", u"ab" + std::u16string(1, u'\0') + u"cd", 2},
+        {"stops at a control", u"ab\tcd", 2},
+        {"0xFFFF before '>' fails its word", u"xy" + std::u16string(1, char16_t(0xFFFF)) + u">zzzz", 2},
+        {"a surrogate pair", u"ab\U0001F600", 2},
+        {"long run", longRun + u"&", 1200},
+        {"empty", u"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVPS_StringOutputStream fast(4, 4), reference(4, 4);
+        {
+            QVPS_UTF8OutputWriter a(&fast, false), b(&reference, false);
+            const uint32_t n = a.PutPlainASCII(c.units.data(), uint32_t(c.units.size()), plain);
+            EXPECT_EQ(c.written, n);
+            a.PutUnicodeChars(c.units.data() + n, uint32_t(c.units.size() - n));
+            b.PutUnicodeChars(c.units.data(), uint32_t(c.units.size()));
+            a.Flush();
+            b.Flush();
+        }
+        EXPECT_EQ(Hex(reference.Str()), Hex(fast.Str()));
+    }
+    // A high surrogate waiting for its pair keeps the next unit for Encode.
+    QVPS_StringOutputStream out(4, 4);
+    {
+        QVPS_UTF8OutputWriter w(&out, false);
+        const char16_t high = 0xD83D;
+        const std::u16string rest = std::u16string(1, char16_t(0xDE00)) + u"ok";
+        w.PutUnicodeChars(&high, 1);
+        EXPECT_EQ(0u, w.PutPlainASCII(rest.data(), uint32_t(rest.size()), plain));
+        w.PutUnicodeChars(rest.data(), uint32_t(rest.size()));
+        w.Flush();
+    }
+    EXPECT_EQ(Hex(Bytes({0xF0, 0x9F, 0x98, 0x80}) + "ok"), Hex(out.Str()));
+}
+
 TEST(OutputStreamTest, UTF8WriterWritesStandardUTF8) {
     struct Case {
         std::u16string units;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 
 class QVPSAtom;
 class QV_XMLNameSpace;
+class XMLPD_URI;
 class QV_XMLQName;
 
 // Whether an 8-bit name text (UTF-8; modified UTF-8 where it came from UTF-16)
@@ -25,6 +27,9 @@ bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri);
 // form: its name is written without prefix, under a default declaration of
 // its namespace, and XML forbids declaring either as the default.
 bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns);
+// The same test on a namespace name; a namespace keeps its answer, so the
+// per-element check above costs no text.
+bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri);
 // Whether UTF-16 text holds only characters XML text can carry (surrogates
 // in pairs). A namespace name read from binary must: the text writer shows
 // any other character by value, which would be another namespace.
@@ -34,4 +39,10 @@ bool QV_XMLIsCharacterText(const std::u16string& text);
 // attribute its element's namespace, so an attribute without namespace (an
 // undeclared prefix) inside a namespace has no written form; nor has one
 // that would be written unprefixed as "xmlns", a namespace declaration.
+// Whether a name text is "xmlns"; asked for every attribute written, so the
+// length goes first.
+inline bool QV_XMLIsXMLNSText(const std::string& text)
+{
+    return text.size() == 5 && std::memcmp(text.data(), "xmlns", 5) == 0;
+}
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace);

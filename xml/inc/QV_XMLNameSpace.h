@@ -14,11 +14,18 @@ public:
     const QVPSAtom* getPrefix() const { return prefix; }
     const XMLPD_URI& getURI() const { return uri; }
     bool isFromSchema() const { return fromSchema; }
+    // Whether the name is that of "xml" or "xmlns" (QV_XMLIsReservedNameSpace).
+    bool isReserved() const { return reserved; }
 
 private:
     friend class QV_XMLNameSpaceMgr;
+    // The manager sets a late namespace name through here, so that the
+    // reserved flag always describes `uri`.
+    void setURI(const XMLPD_URI& name);
+
     const QVPSAtom* prefix;
     XMLPD_URI uri;
+    bool reserved = false;
     // Position in the manager's list, and whether a schema unit (rather than a
     // document being parsed) introduced the entry.
     unsigned position = 0;

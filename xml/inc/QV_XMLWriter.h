@@ -11,6 +11,7 @@
 
 class QVPSAtom;
 class QVPS_OutputWriter;
+class QVPS_UTF8OutputWriter;
 class QV_XMLBasedObject;
 class QV_XMLQName;
 class QV_XMLNameSpace;
@@ -72,6 +73,8 @@ private:
     void popNameSpace();
 
     QVPS_OutputWriter* out;
+    // `out` when it writes UTF-8: escaped text then takes its one-pass path.
+    QVPS_UTF8OutputWriter* utf8;
     bool ownsOut;
     uint32_t depth = 0;
     std::vector<const QV_XMLNameSpace*> nameSpaceStack;
