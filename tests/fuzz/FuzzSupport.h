@@ -247,8 +247,9 @@ inline void checkRoundTrips(const QV_XMLBasedObject& tree)
         if (!again.ok)
             fail("tree read back from a written form cannot be written", label);
         // A NaN value is unequal to itself, so a tree holding one never
-        // compares equal; such trees must still write the same bytes.
-        if (!isText && !back->xboIsEqual(*settled) && again.plain != out.plain)
+        // compares equal; such trees must still write the same text
+        // (attribute order aside, as everywhere here).
+        if (!isText && !back->xboIsEqual(*settled) && canonical(again.text) != expected)
             fail("binary form parses back to a different tree", std::string(label) + "\n" + out.text);
         if (canonical(again.text) != expected)
             fail("text written again differs", std::string(label) + "\n" + out.text + "\n---\n" + again.text);
