@@ -35,7 +35,7 @@ public:
         void fromData(QVPSBinDataReader& reader);
         void DestroyValue();
 
-        std::u16string& translate(const std::string& spec, std::u16string& out, Translator* translator,
+        std::u16string& translate(const std::string& unitList, std::u16string& out, Translator* translator,
                                   SubstitutionObserver* observer) const;
 
         // Row of the unit table whose key equals the text exactly, or -1.
@@ -51,9 +51,9 @@ public:
             TranslatedMessage* messageValue;  // owned
         };
 
-        // out = the value converted as the unit spec says; false when the
-        // spec names no known source unit.
-        static bool convertUnits(double value, const std::string& spec, std::u16string& out,
+        // out = the value converted as the unit list says; false when the
+        // list names no known source unit.
+        static bool convertUnits(double value, const std::string& unitList, std::u16string& out,
                                  Translator* translator);
 
     private:

@@ -79,7 +79,7 @@ public:
 
     void message(const TranslatedMessage& message, std::u16string& out);
     bool placeholder(const TranslatedMessage& message, const std::string& placeholder, std::u16string& out);
-    void param(const Param& param, const std::string& spec, std::u16string& out);
+    void param(const Param& param, const std::string& unitList, std::u16string& out);
 
 private:
     void charge(size_t units) {
@@ -188,20 +188,20 @@ const Param* Rendering::find(const TranslatedMessage& message, std::string_view 
     return found->second.find(name);
 }
 
-void Rendering::param(const Param& param, const std::string& spec, std::u16string& out) {
+void Rendering::param(const Param& param, const std::string& unitList, std::u16string& out) {
     std::u16string text;
     switch (param.type) {
     case Param::Signed:
-        if (spec.empty() || !Param::convertUnits(double(param.signedValue), spec, text, translator))
+        if (unitList.empty() || !Param::convertUnits(double(param.signedValue), unitList, text, translator))
             text = QVS::toWide(localeOf(translator).formatSigned(param.signedValue));
         break;
     case Param::Unsigned:
-        if (spec.empty() || !Param::convertUnits(double(param.unsignedValue), spec, text, translator))
+        if (unitList.empty() || !Param::convertUnits(double(param.unsignedValue), unitList, text, translator))
             text = QVS::toWide(localeOf(translator).formatUnsigned(param.unsignedValue));
         break;
     case Param::Real:
         // Deliberately the default locale, not the translator's.
-        if (spec.empty() || !Param::convertUnits(param.realValue, spec, text, translator))
+        if (unitList.empty() || !Param::convertUnits(param.realValue, unitList, text, translator))
             text = QVS::toWide(QVS::Locale::getDefault().formatDouble(param.realValue, 2, 0));
         break;
     case Param::String: {
@@ -221,11 +221,11 @@ void Rendering::param(const Param& param, const std::string& spec, std::u16strin
 
 }  // namespace
 
-std::u16string& TranslatedMessage::Param::translate(const std::string& spec, std::u16string& out,
+std::u16string& TranslatedMessage::Param::translate(const std::string& unitList, std::u16string& out,
                                                     Translator* translator, SubstitutionObserver* observer) const {
     Rendering rendering(heldUnits(*this), translator, observer);
     std::u16string result;
-    rendering.param(*this, spec, result);
+    rendering.param(*this, unitList, result);
     out.swap(result);
     return out;
 }

@@ -51,13 +51,13 @@ std::u16string& TranslatedMessage::Param::unitName(int32_t row, std::u16string& 
     return out;
 }
 
-// A spec is "[_]item;item;..." with item "key[#precision]"; the first item's
+// A unit list is "[_]item;item;..." with item "key[#precision]"; the first item's
 // unit is the one the value is in, the first item of the current system (or
 // "none") is the one it is shown in. The precision goes to the number text as
 // given: a negative one means none was given, a huge one is cut there.
-bool TranslatedMessage::Param::convertUnits(double value, const std::string& spec, std::u16string& out,
+bool TranslatedMessage::Param::convertUnits(double value, const std::string& unitList, std::u16string& out,
                                             Translator* translator) {
-    const bool appendName = spec[0] != '_';
+    const bool appendName = unitList[0] != '_';
     const size_t first = appendName ? 0 : 1;
     QVS::Locale& locale = localeOf(translator);
     const int32_t system = measurementSystemOf(translator);
@@ -66,9 +66,9 @@ bool TranslatedMessage::Param::convertUnits(double value, const std::string& spe
     int32_t target = -1;
     int32_t precision = 0;
     for (size_t start = first;; ) {
-        const size_t end = std::min(spec.find(';', start), spec.size());
-        const size_t hash = size_t(std::find(spec.begin() + start, spec.begin() + end, '#') - spec.begin());
-        const int32_t row = findUnit(spec.substr(start, hash - start));
+        const size_t end = std::min(unitList.find(';', start), unitList.size());
+        const size_t hash = size_t(std::find(unitList.begin() + start, unitList.begin() + end, '#') - unitList.begin());
+        const int32_t row = findUnit(unitList.substr(start, hash - start));
         if (start == first) {
             if (row < 0) return false;
             source = row;
@@ -78,10 +78,10 @@ bool TranslatedMessage::Param::convertUnits(double value, const std::string& spe
             target = row;
             precision = unitTable[row].digits;
             int32_t given = 0;
-            if (hash < end && locale.parseInt(spec.substr(hash + 1, end - hash - 1), given)) precision = given;
+            if (hash < end && locale.parseInt(unitList.substr(hash + 1, end - hash - 1), given)) precision = given;
             break;
         }
-        if (end >= spec.size()) break;
+        if (end >= unitList.size()) break;
         start = end + 1;
     }
     if (target < 0) {

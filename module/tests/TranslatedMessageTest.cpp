@@ -226,7 +226,7 @@ TEST(Substitute, PluralChoice) {
 TEST(Substitute, UnitsMetric) {
     struct Case {
         double value;
-        const char* spec;
+        const char* unitList;
         std::u16string expected;
     };
     const Case cases[] = {
@@ -247,12 +247,12 @@ TEST(Substitute, UnitsMetric) {
         {72, "none", u"72"},
         {72, "pt;none;mm", u"72"},         // "none" is a target and gets no name
         {72, "pt;furlong;mm", u"25.4 mm"}, // unknown item ends the walk: default unit
-        {1.5, "furlong;mm", u"1.5"},       // unknown source: as if no spec
+        {1.5, "furlong;mm", u"1.5"},       // unknown source: as if no unit list
         {1.5, "_", u"1.5"},
     };
     for (const Case& c : cases) {
-        const std::u16string text = u"%^v:" + QVS::toWide(c.spec) + u"^%";
-        EXPECT_EQ(render(message(0, text, realParam("v", c.value), 1)), c.expected) << c.spec;
+        const std::u16string text = u"%^v:" + QVS::toWide(c.unitList) + u"^%";
+        EXPECT_EQ(render(message(0, text, realParam("v", c.value), 1)), c.expected) << c.unitList;
     }
     EXPECT_EQ(render(message(0, u"%^v:pt;mm^%", signedParam("v", 72), 1)), u"25.4 mm");
     EXPECT_EQ(render(message(0, u"%^v:zz^%", signedParam("v", 72), 1)), u"72");
@@ -262,7 +262,7 @@ TEST(Substitute, UnitsImperialAndTranslatedNames) {
     FakeTranslator imperial(1, nullptr);
     struct Case {
         double value;
-        const char* spec;
+        const char* unitList;
         std::u16string expected;
     };
     const Case cases[] = {
@@ -273,8 +273,8 @@ TEST(Substitute, UnitsImperialAndTranslatedNames) {
         {72, "_pt;mm", u"1"},
     };
     for (const Case& c : cases) {
-        const std::u16string text = u"%^v:" + QVS::toWide(c.spec) + u"^%";
-        EXPECT_EQ(render(message(0, text, realParam("v", c.value), 1), &imperial), c.expected) << c.spec;
+        const std::u16string text = u"%^v:" + QVS::toWide(c.unitList) + u"^%";
+        EXPECT_EQ(render(message(0, text, realParam("v", c.value), 1), &imperial), c.expected) << c.unitList;
     }
     FakeTranslator metric(0, nullptr);
     metric.texts[0x44fe] = u"Millimeter";

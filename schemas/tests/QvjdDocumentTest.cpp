@@ -340,8 +340,8 @@ TEST(QvjdDocument, AttributeNamesListRequiredAndSetOnes) {
     ASSERT_NE(key, nullptr);
     EXPECT_FALSE(key->IsSet());
     EXPECT_EQ(resource->xboGetAttribute(qvjd_WunResource::qn_WunRevisionNr), nullptr);
-    Tree spec = Parse("<NotificationSpec" + kNs + "/>");
-    EXPECT_TRUE(AttributeNames(*spec).empty());
+    Tree notification = Parse("<NotificationSpec" + kNs + "/>");
+    EXPECT_TRUE(AttributeNames(*notification).empty());
 }
 
 TEST(QvjdDocument, EightBitStringsKeepTheLowByteOfEachUnit) {
