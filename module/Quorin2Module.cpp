@@ -17,37 +17,6 @@
 
 namespace {
 
-// "O&" converter shared by all four functions: a str of ASCII characters or
-// bytes becomes the call's byte string. No C++ exception may leave it.
-int ConvertArgToString(PyObject* object, void* address) {
-    std::string& target = *static_cast<std::string*>(address);
-    try {
-        if (PyUnicode_Check(object)) {
-            PyObject* encoded = PyUnicode_AsASCIIString(object);
-            if (encoded == nullptr) return 0;  // the codec's UnicodeEncodeError stays set
-            try {
-                target.assign(PyBytes_AsString(encoded), static_cast<size_t>(PyBytes_Size(encoded)));
-            } catch (...) {
-                Py_DECREF(encoded);
-                throw;
-            }
-            Py_DECREF(encoded);
-            return 1;
-        }
-        if (PyBytes_Check(object)) {
-            target.assign(PyBytes_AsString(object), static_cast<size_t>(PyBytes_Size(object)));
-            return 1;
-        }
-        PyErr_Format(PyExc_TypeError, "expected bytes or str, not %.200s", Py_TYPE(object)->tp_name);
-        return 0;
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (...) {
-        PyErr_SetString(PyExc_RuntimeError, "argument conversion failed");
-    }
-    return 0;
-}
-
 // The argument's bytes, read in place: a bytes object as it is, a str of
 // ASCII characters through its own compact storage. Only a str the codec
 // refuses gets as far as the codec (for its UnicodeEncodeError).
@@ -85,6 +54,23 @@ public:
 private:
     PyObject* owned = nullptr;
 };
+
+// "O&" converter of the substitution functions: the argument's bytes become
+// the call's byte string. No C++ exception may leave it.
+int ConvertArgToString(PyObject* object, void* address) {
+    std::string& target = *static_cast<std::string*>(address);
+    InputView input;
+    if (!input.set(object)) return 0;
+    try {
+        target.assign(input.data, static_cast<size_t>(input.size));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "argument conversion failed");
+    }
+    return 0;
+}
 
 PyObject* Convert(PyObject* args, int flags) {
     PyObject* argument = nullptr;
