@@ -109,38 +109,54 @@ void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char1
         out.PutUnicodeChars(text + runStart, length - runStart);
 }
 
-// Markup pieces gathered on the stack and handed on in one call: a tag is
+// Markup pieces gathered on the stack and handed on in few calls: a tag is
 // several short pieces, and each call to the output writer costs more than
-// copying them. Only names that go out as they are (no pair of surrogates in
-// modified UTF-8, which writeName rewrites) are gathered; `fits` says no.
+// copying them. A name holding a pair of surrogates in modified UTF-8 goes
+// through writeName, which rewrites it.
 class Markup {
 public:
-    bool add(const char* bytes, size_t n)
+    explicit Markup(QV_XMLWriter& writer) : writer(writer) {}
+
+    void add(const char* bytes, size_t n)
     {
-        if (n > sizeof buffer - used)
-            return fits = false;
+        if (n > sizeof buffer - used) {
+            flush();
+            if (n > sizeof buffer) {
+                writer.getOutputWriter().PutBytes(bytes, static_cast<uint32_t>(n));
+                return;
+            }
+        }
         std::memcpy(buffer + used, bytes, n);
         used += n;
-        return true;
     }
-    bool addName(const std::string& name)
+    void addName(const std::string& name)
     {
-        if (std::memchr(name.data(), 0xED, name.size()) != nullptr)
-            return fits = false;
-        return add(name.data(), name.size());
+        if (std::memchr(name.data(), 0xED, name.size()) == nullptr) {
+            add(name.data(), name.size());
+            return;
+        }
+        flush();
+        writer.writeName(name.data(), static_cast<unsigned>(name.size()));
     }
-    bool addIndent(uint32_t depth)
+    void addIndent(uint32_t depth)
     {
-        if (depth > sizeof buffer - used)
-            return fits = false;
-        std::memset(buffer + used, '\t', depth);
-        used += depth;
-        return true;
+        static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+        while (depth > 0) {
+            const uint32_t n = depth < 16 ? depth : 16;
+            add(tabs, n);
+            depth -= n;
+        }
     }
-    bool fits = true;
-    void putTo(QVPS_OutputWriter& out) const { out.PutBytes(buffer, static_cast<uint32_t>(used)); }
+    // Hands on what is gathered; call before anything else writes.
+    void flush()
+    {
+        if (used > 0)
+            writer.getOutputWriter().PutBytes(buffer, static_cast<uint32_t>(used));
+        used = 0;
+    }
 
 private:
+    QV_XMLWriter& writer;
     char buffer[256];
     size_t used = 0;
 };
@@ -208,17 +224,6 @@ const QV_XMLNameSpace* QV_XMLWriter::getCurrentNameSpace() const
     return nameSpaceStack.empty() ? nullptr : nameSpaceStack.back();
 }
 
-void QV_XMLWriter::writeIndent()
-{
-    static const char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-    uint32_t left = depth;
-    while (left > 0) {
-        uint32_t n = left < 16 ? left : 16;
-        out->PutBytes(tabs, n);
-        left -= n;
-    }
-}
-
 void QV_XMLWriter::writePrefixDeclarations(const QV_XMLBasedObject& element, const QV_XMLNameSpace* own)
 {
     QV_XMLNameSpaceCollector collector(own, flags);
@@ -233,14 +238,11 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     requireName(local);
 
     const std::string& name = local->GetName();
-    Markup markup;
-    if (markup.addIndent(depth) && markup.add("<", 1) && markup.addName(name)) {
-        markup.putTo(*out);
-    } else {
-        writeIndent();
-        out->PutByte('<');
-        writeName(name.data(), static_cast<unsigned>(name.size()));
-    }
+    Markup markup(*this);
+    markup.addIndent(depth);
+    markup.add("<", 1);
+    markup.addName(name);
+    markup.flush();
 
     if (nameSpaceStack.empty()) {
         if (ns != nullptr)
@@ -273,19 +275,15 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
     } else if (QV_XMLIsXMLNSText(local->GetName())) {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
     }
-    Markup markup;
-    if (markup.add(" ", 1) && (prefix == nullptr || (markup.addName(*prefix) && markup.add(":", 1))) &&
-        markup.addName(local->GetName()) && markup.add("=\"", 2)) {
-        markup.putTo(*out);
-    } else {
-        out->PutByte(' ');
-        if (prefix != nullptr) {
-            writeName(prefix->data(), static_cast<unsigned>(prefix->size()));
-            out->PutByte(':');
-        }
-        writeName(local->GetName().data(), static_cast<unsigned>(local->GetName().size()));
-        out->PutBytes("=\"", 2);
+    Markup markup(*this);
+    markup.add(" ", 1);
+    if (prefix != nullptr) {
+        markup.addName(*prefix);
+        markup.add(":", 1);
     }
+    markup.addName(local->GetName());
+    markup.add("=\"", 2);
+    markup.flush();
     value.WriteText(*this);
     out->PutByte('"');
 }
@@ -315,15 +313,12 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     if (depth > 0)
         --depth;
     const std::string& name = element.getClassID().getLocalName()->GetName();
-    Markup markup;
-    if (markup.addIndent(depth) && markup.add("</", 2) && markup.addName(name) && markup.add(">\r\n", 3)) {
-        markup.putTo(*out);
-        return;
-    }
-    writeIndent();
-    out->PutBytes("</", 2);
-    writeName(name.data(), static_cast<unsigned>(name.size()));
-    out->PutBytes(">\r\n", 3);
+    Markup markup(*this);
+    markup.addIndent(depth);
+    markup.add("</", 2);
+    markup.addName(name);
+    markup.add(">\r\n", 3);
+    markup.flush();
 }
 
 void QV_XMLWriter::writeText(const XMLCh* text, unsigned length)

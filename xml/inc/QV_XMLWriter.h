@@ -66,7 +66,6 @@ public:
     uint32_t getDepth() const { return depth; }
 
 private:
-    void writeIndent();
     void writeDefaultDeclaration(const QV_XMLNameSpace* ns);
     void writeDeclarationAttribute(const char* name, const char* value);
     void writePrefixDeclarations(const QV_XMLBasedObject& element, const QV_XMLNameSpace* own);
