@@ -14,6 +14,7 @@
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLBasedObject_DocumentHandler.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLWriter.h"
 #include "xml/inc/XMLPD_URI.h"
@@ -41,7 +42,7 @@ bool checkHeader(QVPS_InputBlock& block, std::string_view magic)
 // use it without declaring it.
 void bindXmlPrefix(QV_XMLDocNameSpaceMgr& prefixTable)
 {
-    static const XMLPD_URI uri(u"http://www.w3.org/XML/1998/namespace");
+    static const XMLPD_URI uri(QV_XMLNameSpaceNameOfXML);
     static const QVPSAtom* prefix = AtomFromString("xml");
     prefixTable.addNameSpace(prefix, uri);
 }

@@ -165,12 +165,8 @@ bool QV_XMLIsQNameText(const char16_t* text)
     return colon == nullptr || p - colon > 1;
 }
 
-namespace {
-
-const char16_t kXMLNameSpaceName[] = u"http://www.w3.org/XML/1998/namespace";
-const char16_t kXMLNSNameSpaceName[] = u"http://www.w3.org/2000/xmlns/";
-
-}  // namespace
+const char16_t QV_XMLNameSpaceNameOfXML[] = u"http://www.w3.org/XML/1998/namespace";
+const char16_t QV_XMLNameSpaceNameOfXMLNS[] = u"http://www.w3.org/2000/xmlns/";
 
 bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
 {
@@ -178,9 +174,9 @@ bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
     if (prefix == nullptr)
         return false;
     const std::string& name = prefix->GetName();
-    if (name == "xmlns" || text == kXMLNSNameSpaceName)
+    if (name == "xmlns" || text == QV_XMLNameSpaceNameOfXMLNS)
         return true;
-    return name == "xml" && text != kXMLNameSpaceName;
+    return name == "xml" && text != QV_XMLNameSpaceNameOfXML;
 }
 
 bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns)
@@ -193,7 +189,7 @@ bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri)
     if (!uri.IsSet())
         return false;
     const std::u16string text = uri.GetValue().GetText();
-    return text == kXMLNameSpaceName || text == kXMLNSNameSpaceName;
+    return text == QV_XMLNameSpaceNameOfXML || text == QV_XMLNameSpaceNameOfXMLNS;
 }
 
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace)

@@ -4,6 +4,7 @@
 
 #include "psutil/QVPSAtom.h"
 #include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 
@@ -20,8 +21,8 @@ const QVPSAtom* xmlAtom()
 bool QV_XMLPrefixBindings::isXMLNameSpace(const QV_XMLNameSpace* ns)
 {
     // Readers bind "xml" to it in every document, so its entry has that prefix.
-    return ns != nullptr && ns->getPrefix() == xmlAtom() && ns->getURI().IsSet() &&
-           ns->getURI().GetValue().GetText() == u"http://www.w3.org/XML/1998/namespace";
+    return ns != nullptr && ns->isReserved() && ns->getPrefix() == xmlAtom() &&
+           ns->getURI().GetValue().GetText() == QV_XMLNameSpaceNameOfXML;
 }
 
 bool QV_XMLPrefixBindings::usable(const QVPSAtom* prefix, const QV_XMLNameSpace* ns) const

@@ -20,6 +20,9 @@ bool QV_XMLIsPrefix(const QVPSAtom* atom);
 // A qualified name as written in XML text: at most one colon, with a name
 // on each side of it.
 bool QV_XMLIsQNameText(const char16_t* text);
+// The namespace names that "xml" and "xmlns" stand for by definition.
+extern const char16_t QV_XMLNameSpaceNameOfXML[];
+extern const char16_t QV_XMLNameSpaceNameOfXMLNS[];
 // A declaration that binds "xmlns", "xml" to anything but its own
 // namespace, or any prefix to the namespace of "xmlns": XML forbids them.
 bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri);
