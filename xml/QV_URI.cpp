@@ -192,10 +192,10 @@ std::u16string QV_URI::FoldedKey() const
         key += static_cast<char16_t>(part->size() & 0xFFFF);
         key += static_cast<char16_t>(part->size() >> 16);
     }
-    // A port of 0 or below is never written: such URIs write, and so read
-    // back, alike, and must key alike (a namespace is known by its name as
-    // written).
-    const uint32_t written = port > 0 ? static_cast<uint32_t>(port) : 0xFFFFFFFFu;
+    // A port of 0 or below, or one without a host, is never written: such
+    // URIs write, and so read back, alike, and must key alike (a namespace is
+    // known by its name as written).
+    const uint32_t written = port > 0 && !host.empty() ? static_cast<uint32_t>(port) : 0xFFFFFFFFu;
     key += static_cast<char16_t>(written & 0xFFFF);
     key += static_cast<char16_t>(written >> 16);
     return key;

@@ -167,4 +167,9 @@ TEST(PrefixChoice, NamespaceNamesThatWriteAlikeAreOneNamespace)
     EXPECT_EQ(a->getNameSpace(), c->getNameSpace());
     EXPECT_EQ(b->getNameSpace(), c->getNameSpace());
     EXPECT_NE(Parse("<a xmlns='http://example.com:8/pc-port'/>")->getNameSpace(), c->getNameSpace());
+    // Nor is a port without a host: "http://:3x/p" is written "http:///p".
+    auto d = Parse("<a xmlns='http://:3x/pc-port-no-host'/>");
+    auto e = Parse("<a xmlns='http:///pc-port-no-host'/>");
+    ASSERT_TRUE(d && e);
+    EXPECT_EQ(d->getNameSpace(), e->getNameSpace());
 }
