@@ -2,7 +2,29 @@
 
 #include <zlib.h>
 
+#include <exception>
+#include <utility>
+
+#include "psio/QVPS_ChunkQueue.h"
+#include "psio/QVPS_WorkerThread.h"
 #include "psutil/QVPSException.h"
+
+namespace {
+
+const uint32_t kInflatedChunk = 64 * 1024;
+const size_t kInflatedChunksQueued = 4;
+
+[[noreturn]] void failDecode() { throw QVPSException(2, u"QVPS_Flate_DecodeFilter::FillBuffer", u""); }
+
+}  // namespace
+
+// The queue of inflated chunks and the thread that fills it; the thread,
+// declared last, is joined before the queue goes.
+class QVPS_Flate_DecodeFilter::Worker {
+public:
+    QVPS_ChunkQueue inflated{kInflatedChunksQueued};
+    std::unique_ptr<QVPS_WorkerThread> thread;
+};
 
 QVPS_Flate_DecodeFilter::QVPS_Flate_DecodeFilter(QVPS_InputStream* source, bool ownsSource, uint32_t bufferSize)
     : QVPS_Flate_DecodeFilter(source, ownsSource, bufferSize, QVPS_PredictorParams()) {}
@@ -25,24 +47,87 @@ void QVPS_Flate_DecodeFilter::Init() {
 }
 
 QVPS_Flate_DecodeFilter::~QVPS_Flate_DecodeFilter() {
+    if (worker) {
+        worker->inflated.Cancel();
+        worker->thread->Join();
+        worker.reset();
+    }
     inflateEnd(zstream);
     delete zstream;
 }
 
 QVPS_InputStream* QVPS_Flate_DecodeFilter::Clone() { return new QVPS_Flate_DecodeFilter(*this); }
 
-bool QVPS_Flate_DecodeFilter::FillBuffer() {
-    if (status == Z_STREAM_END) return false;
-    if (status != Z_OK) throw QVPSException(2, u"QVPS_Flate_DecodeFilter::FillBuffer", u"");
+void QVPS_Flate_DecodeFilter::UseWorkerAbove(uint32_t bytes) { workerThreshold = bytes; }
+
+// One inflate call into the free room of `into`; false once no more will
+// come (the end, or a failure the next call reports).
+bool QVPS_Flate_DecodeFilter::Inflate(QVPSScratchBuffer& into) {
     QVPS_InputBlock block(*source, true);
     zstream->next_in = const_cast<Bytef*>(block.data);
     zstream->avail_in = block.length;
-    zstream->next_out = buffer.data;
-    zstream->avail_out = buffer.capacity;
+    zstream->next_out = into.data + into.used;
+    zstream->avail_out = into.capacity - into.used;
     status = inflate(zstream, Z_PARTIAL_FLUSH);
     // Only what zlib used leaves the source; the rest waits for the next call.
     block.Advance(block.length - zstream->avail_in, false);
-    buffer.used = buffer.capacity - zstream->avail_out;
+    into.used = into.capacity - zstream->avail_out;
+    return status == Z_OK;
+}
+
+bool QVPS_Flate_DecodeFilter::FillBuffer() {
+    if (!workerChosen) {
+        workerChosen = true;
+        bool known = false;
+        if (workerThreshold != UINT64_MAX && predictor.IsNone() && status == Z_OK &&
+            source->Size(known) >= workerThreshold && known)
+            StartWorker();
+    }
+    if (worker) return FillFromWorker();
+    if (status == Z_STREAM_END) return false;
+    if (status != Z_OK) failDecode();
+    Inflate(buffer);
     if (!predictor.IsNone()) predictor.Decode(buffer);
+    return true;
+}
+
+void QVPS_Flate_DecodeFilter::StartWorker() {
+    // Without a second thread (or its memory) inflate simply stays here.
+    try {
+        std::unique_ptr<Worker> w(new Worker());
+        QVPS_ChunkQueue& queue = w->inflated;
+        w->thread.reset(new QVPS_WorkerThread([this, &queue] {
+            try {
+                for (;;) {
+                    QVPS_ChunkPtr chunk = queue.Fresh(kInflatedChunk);
+                    QVPSScratchBuffer& bytes = chunk->bytes;
+                    // Output decoded before a failure still reaches the
+                    // reader, as it would without the worker.
+                    bool more = true;
+                    while (more && bytes.used < bytes.capacity) more = Inflate(bytes);
+                    if (bytes.used > 0 && !queue.Push(std::move(chunk))) return;
+                    if (!more) break;
+                    if (queue.Cancelled()) return;
+                }
+                if (status != Z_STREAM_END) failDecode();
+                queue.Close();
+            } catch (...) {
+                queue.Fail(std::current_exception());
+            }
+        }));
+        worker = std::move(w);
+    } catch (...) {
+    }
+}
+
+bool QVPS_Flate_DecodeFilter::FillFromWorker() {
+    QVPS_ChunkPtr chunk = worker->inflated.Pop();
+    if (!chunk) return false;
+    // The chunk's array becomes the buffer, and the buffer's goes back to the
+    // worker: no inflated byte is copied.
+    std::swap(buffer.data, chunk->bytes.data);
+    std::swap(buffer.capacity, chunk->bytes.capacity);
+    buffer.used = chunk->bytes.used;
+    worker->inflated.Recycle(std::move(chunk));
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "psio/QVPS_BufferedInputStream.h"
 #include "psio/QVPS_DataPredictor.h"
@@ -21,11 +22,27 @@ public:
     QVPS_InputStream* Clone() override;
     bool FillBuffer() override;
 
+    // When the source holds at least `bytes` (as far as its Size knows),
+    // inflate runs on a worker thread ahead of the reader. The reader gets
+    // the same bytes, and a failure only where it would have met it. The
+    // worker reads the source from then on: only for a source that no other
+    // thread uses and that no one reads after this filter. Not with a
+    // predictor.
+    void UseWorkerAbove(uint32_t bytes);
+
 private:
+    class Worker;
+
     void Init();
+    bool Inflate(QVPSScratchBuffer& into);
+    void StartWorker();
+    bool FillFromWorker();
 
     z_stream_s* zstream = nullptr;
     int32_t status = 0;
     QVPS_PredictorParams predictorParams;
     QVPS_DataPredictor predictor;
+    uint64_t workerThreshold = UINT64_MAX;
+    bool workerChosen = false;
+    std::unique_ptr<Worker> worker;
 };

@@ -3,15 +3,51 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <exception>
 
+#include "psio/QVPS_ChunkQueue.h"
+#include "psio/QVPS_WorkerThread.h"
 #include "psutil/QVPSException.h"
 
 namespace {
 
 const uint32_t kInputBlock = 2048;
 const uint32_t kOutputBlock = 4096;
+// Raw bytes travel to the worker in chunks of about this size; a few of them
+// may wait, so the writer runs ahead of deflate by a bounded amount.
+const uint32_t kRawChunk = 64 * 1024;
+const size_t kRawChunksQueued = 4;
+const uint32_t kDeflatedChunk = 64 * 1024;
 
 }  // namespace
+
+// The two queues between the caller and the deflating thread, and the
+// thread. Declared last, the thread is joined before the queues go.
+class QVPS_Flate_EncodeFilter::Worker {
+public:
+    QVPS_ChunkQueue raw{kRawChunksQueued};
+    // Never bounded: the caller drains it only between its own writes, and
+    // must not wait for room there while the worker waits for room in raw.
+    QVPS_ChunkQueue deflated{0};
+    QVPS_ChunkPtr filling;
+    QVPS_ChunkPtr output;  // the worker's
+    std::unique_ptr<QVPS_WorkerThread> thread;
+
+    // Writes to the target what the worker has deflated; with wait, all of
+    // it up to the end of the stream. Rethrows the worker's failure.
+    void Drain(QVPS_OutputStream& target, bool wait)
+    {
+        for (;;) {
+            bool ended = false;
+            QVPS_ChunkPtr chunk = wait ? deflated.Pop() : deflated.TryPop(ended);
+            if (!chunk)
+                return;
+            if (chunk->bytes.used > 0)
+                target.Write(chunk->bytes.data, chunk->bytes.used);
+            deflated.Recycle(std::move(chunk));
+        }
+    }
+};
 
 QVPS_Flate_EncodeFilter::QVPS_Flate_EncodeFilter(QVPS_OutputStream* target, int32_t level, bool ownsTarget)
     : QVPS_Flate_EncodeFilter(target, level, ownsTarget, QVPS_PredictorParams()) {}
@@ -32,9 +68,12 @@ QVPS_Flate_EncodeFilter::~QVPS_Flate_EncodeFilter() {
         // Destruction cannot report: the data is incomplete. Callers that
         // must know call Finish (or Flush) first.
     }
+    AbandonWorker();
     deflateEnd(zstream);
     delete zstream;
 }
+
+void QVPS_Flate_EncodeFilter::UseWorkerAbove(uint32_t bytes) { workerThreshold = bytes; }
 
 void QVPS_Flate_EncodeFilter::Fail() {
     throw QVPSException(0, u"QVPS_Flate_EncodeFilter::WriteBlock_", u"flate encode");
@@ -55,9 +94,17 @@ void QVPS_Flate_EncodeFilter::Deflate(const uint8_t* bytes, uint32_t n) {
 
 void QVPS_Flate_EncodeFilter::WriteBlock_(const uint8_t* bytes, uint32_t n) {
     if (n == 0) return;
-    if (status == Z_STREAM_END) status = deflateReset(zstream);
+    if (!worker && status == Z_STREAM_END) {
+        status = deflateReset(zstream);
+        streamBytes = 0;
+    }
     if (predictor.IsNone()) {
-        Deflate(bytes, n);
+        streamBytes += n;
+        if (!worker && streamBytes > workerThreshold && status == Z_OK) StartWorker();
+        if (worker)
+            WriteThroughWorker(bytes, n);
+        else
+            Deflate(bytes, n);
         return;
     }
     QVPSScratchBuffer piece(kInputBlock);
@@ -75,7 +122,10 @@ void QVPS_Flate_EncodeFilter::WriteBlock_(const uint8_t* bytes, uint32_t n) {
 void QVPS_Flate_EncodeFilter::Finish() {
     // Bytes still waiting in the buffer belong to the stream being finished.
     QVPS_BufferedOutputStream::Flush();
-    FinishStream();
+    if (worker)
+        FinishThroughWorker();
+    else
+        FinishStream();
 }
 
 void QVPS_Flate_EncodeFilter::FinishStream() {
@@ -92,3 +142,125 @@ void QVPS_Flate_EncodeFilter::FinishStream() {
 }
 
 void QVPS_Flate_EncodeFilter::Flush() { Finish(); }
+
+// The worker makes exactly the deflate calls the caller would have made
+// (the same pieces of input, the same room for output each time), so the
+// stream cannot differ; only where the output lands changes.
+
+void QVPS_Flate_EncodeFilter::DeflateInto(const uint8_t* bytes, uint32_t n, Worker& w) {
+    zstream->next_in = const_cast<Bytef*>(bytes);
+    zstream->avail_in = n;
+    while (status == Z_OK && zstream->avail_in > 0) {
+        QVPSScratchBuffer& out = w.output->bytes;
+        if (out.capacity - out.used < kOutputBlock) {
+            if (!w.deflated.Push(std::move(w.output))) Fail();
+            w.output = w.deflated.Fresh(kDeflatedChunk);
+            continue;
+        }
+        zstream->next_out = out.data + out.used;
+        zstream->avail_out = kOutputBlock;
+        status = deflate(zstream, Z_NO_FLUSH);
+        out.used += kOutputBlock - zstream->avail_out;
+    }
+    if (status != Z_OK) Fail();
+}
+
+void QVPS_Flate_EncodeFilter::FinishInto(Worker& w) {
+    zstream->next_in = nullptr;
+    zstream->avail_in = 0;
+    while (status == Z_OK) {
+        QVPSScratchBuffer& out = w.output->bytes;
+        if (out.capacity - out.used < kOutputBlock) {
+            if (!w.deflated.Push(std::move(w.output))) Fail();
+            w.output = w.deflated.Fresh(kDeflatedChunk);
+            continue;
+        }
+        zstream->next_out = out.data + out.used;
+        zstream->avail_out = kOutputBlock;
+        status = deflate(zstream, Z_FINISH);
+        out.used += kOutputBlock - zstream->avail_out;
+    }
+    if (status != Z_STREAM_END) Fail();
+}
+
+void QVPS_Flate_EncodeFilter::StartWorker() {
+    // Without a second thread (or its memory) deflate simply stays here.
+    try {
+        std::unique_ptr<Worker> w(new Worker());
+        w->output = w->deflated.Fresh(kDeflatedChunk);
+        Worker* shared = w.get();
+        w->thread.reset(new QVPS_WorkerThread([this, shared] {
+            Worker& self = *shared;
+            try {
+                while (QVPS_ChunkPtr chunk = self.raw.Pop()) {
+                    uint32_t start = 0;
+                    for (uint32_t end : chunk->marks) {
+                        DeflateInto(chunk->bytes.data + start, end - start, self);
+                        start = end;
+                    }
+                    self.raw.Recycle(std::move(chunk));
+                }
+                // Cancelled: the caller gave up the stream.
+                if (self.raw.Cancelled()) return;
+                FinishInto(self);
+                if (self.output && self.output->bytes.used > 0) self.deflated.Push(std::move(self.output));
+                self.deflated.Close();
+            } catch (...) {
+                // The failure first, so that a caller turned away by raw
+                // finds it.
+                self.deflated.Fail(std::current_exception());
+                self.raw.Cancel();
+            }
+        }));
+        worker = std::move(w);
+    } catch (...) {
+    }
+}
+
+void QVPS_Flate_EncodeFilter::WriteThroughWorker(const uint8_t* bytes, uint32_t n) {
+    try {
+        Worker& w = *worker;
+        if (w.filling && w.filling->bytes.capacity - w.filling->bytes.used < n) {
+            if (!w.raw.Push(std::move(w.filling))) {
+                w.Drain(*target, false);
+                Fail();
+            }
+            w.Drain(*target, false);
+        }
+        if (!w.filling) w.filling = w.raw.Fresh(n > kRawChunk ? n : kRawChunk);
+        QVPSScratchBuffer& chunk = w.filling->bytes;
+        std::memcpy(chunk.data + chunk.used, bytes, n);
+        chunk.used += n;
+        w.filling->marks.push_back(chunk.used);
+    } catch (...) {
+        AbandonWorker();
+        throw;
+    }
+}
+
+void QVPS_Flate_EncodeFilter::FinishThroughWorker() {
+    try {
+        Worker& w = *worker;
+        if (w.filling && !w.raw.Push(std::move(w.filling))) {
+            w.Drain(*target, false);
+            Fail();
+        }
+        w.raw.Close();
+        w.Drain(*target, true);
+        w.thread->Join();
+        worker.reset();
+    } catch (...) {
+        AbandonWorker();
+        throw;
+    }
+    if (status != Z_STREAM_END) Fail();
+}
+
+void QVPS_Flate_EncodeFilter::AbandonWorker() noexcept {
+    if (!worker) return;
+    worker->raw.Cancel();
+    worker->deflated.Cancel();
+    worker->thread->Join();
+    worker.reset();
+    if (status == Z_OK || status == Z_STREAM_END) status = Z_STREAM_ERROR;
+}

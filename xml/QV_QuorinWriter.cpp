@@ -1,7 +1,9 @@
 #include "xml/inc/QV_QuorinWriter.h"
 
-#include "psio/QVPS_Flate_EncodeFilter.h"
 #include <string>
+
+#include "psio/QVPS_Flate_EncodeFilter.h"
+#include "psio/QVPS_WorkerThread.h"
 
 #include "psutil/QVPSAtom.h"
 #include "util/Exceptions.h"
@@ -29,6 +31,10 @@ QV_QuorinWriter::QV_QuorinWriter(QVPS_OutputStream& target, int flags)
     WriteHeader(std::string((flags & 2) ? QV_QuorinZipMagic : QV_QuorinMagic));
     if (flags & 2) {
         filter = new QVPS_Flate_EncodeFilter(&target, 5, false);
+        // Past this much raw output deflate pays for a thread of its own:
+        // it then overlaps the rest of the walk over the tree.
+        if (QVPS_WorkerThread::SeveralProcessors())
+            filter->UseWorkerAbove(QV_QuorinDeflateWorkerThreshold);
         output = filter;
     }
 }

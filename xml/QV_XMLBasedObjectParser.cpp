@@ -7,6 +7,7 @@
 #include "psio/QVPS_StringInputStream.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psio/QVPS_UTF8OutputWriter.h"
+#include "psio/QVPS_WorkerThread.h"
 #include "util/Exceptions.h"
 #include "util/Tracer.h"
 #include "xml/inc/QV_QuorinParser.h"
@@ -47,6 +48,10 @@ void bindXmlPrefix(QV_XMLDocNameSpaceMgr& prefixTable)
     prefixTable.addNameSpace(prefix, uri);
 }
 
+// Compressed bytes past which inflate runs on a worker thread ahead of the
+// binary reader.
+const uint32_t kInflateWorkerThreshold = 32 * 1024;
+
 Form detectForm(QVPS_InputStream& stream)
 {
     QVPS_InputBlock block(stream, true);
@@ -57,6 +62,8 @@ Form detectForm(QVPS_InputStream& stream)
     return Form::None;
 }
 
+QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool inflateAhead);
+
 }  // namespace
 
 QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XMLQName& expectedClass)
@@ -64,10 +71,18 @@ QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XML
     if (length < 0 || (data == nullptr && length > 0))
         return nullptr;
     QVPS_StringInputStream stream(data, static_cast<uint32_t>(length), false);
-    return XMLParseFromInputStream(stream, expectedClass);
+    // Memory nothing else reads while the parse runs: a worker may inflate it.
+    return parseFromStream(stream, expectedClass, QVPS_WorkerThread::SeveralProcessors());
 }
 
 QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass)
+{
+    return parseFromStream(stream, expectedClass, false);
+}
+
+namespace {
+
+QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool inflateAhead)
 {
     const Form form = detectForm(stream);
     std::unique_ptr<QV_XMLBasedObject> root;
@@ -76,6 +91,8 @@ QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XM
         bindXmlPrefix(prefixTable);
         if (form == Form::Compressed) {
             QVPS_Flate_DecodeFilter filter(&stream, false, 8192);
+            if (inflateAhead)
+                filter.UseWorkerAbove(kInflateWorkerThreshold);
             root.reset(QV_QuorinParser::ParseQuorin(filter, prefixTable));
         } else if (form == Form::Plain) {
             root.reset(QV_QuorinParser::ParseQuorin(stream, prefixTable));
@@ -100,6 +117,8 @@ QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XM
     }
     return root.release();
 }
+
+}  // namespace
 
 std::string XMLWriteToString(const QV_XMLBasedObject& root, int flags)
 {

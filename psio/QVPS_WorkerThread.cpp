@@ -1,0 +1,48 @@
+#include "psio/QVPS_WorkerThread.h"
+
+#include <utility>
+
+#include "platform/ProcessAffinity.h"
+#include "threads/Thread.h"
+
+namespace {
+
+void runJob(const std::function<void()>& job)
+{
+    if (QVS::Thread::mainThread() != nullptr) {
+        try {
+            // Owned by the thread's slot from now on and released when the
+            // thread ends; it gives the thread its alternate signal stack.
+            new QVS::Thread(QVS::Thread::identityOfCallingThread(), false);
+        } catch (...) {
+            // The job runs all the same, only unnamed in fault reports.
+        }
+    }
+    try {
+        job();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+QVPS_WorkerThread::QVPS_WorkerThread(std::function<void()> job)
+    : thread([job = std::move(job)] { runJob(job); })
+{
+}
+
+QVPS_WorkerThread::~QVPS_WorkerThread() { Join(); }
+
+void QVPS_WorkerThread::Join()
+{
+    if (thread.joinable())
+        thread.join();
+}
+
+bool QVPS_WorkerThread::SeveralProcessors()
+{
+    const uint64_t mask = QVPlatform::getProcessAffinityMask();
+    if (mask != 0)
+        return (mask & (mask - 1)) != 0;
+    return std::thread::hardware_concurrency() > 1;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+// A thread of the process's own that runs one job for a stream, e.g. the
+// zlib half of a conversion. It is known to the runtime's thread records
+// (when they are set up), so that a fault on it is described like one on the
+// calling thread. The job reports its failures itself, through the queue it
+// shares with its caller; whatever escapes it is dropped. The job must not
+// call into the host interpreter.
+class QVPS_WorkerThread {
+public:
+    // Throws std::system_error when no thread can be started.
+    explicit QVPS_WorkerThread(std::function<void()> job);
+    // Waits for the job to end.
+    ~QVPS_WorkerThread();
+    QVPS_WorkerThread(const QVPS_WorkerThread&) = delete;
+    QVPS_WorkerThread& operator=(const QVPS_WorkerThread&) = delete;
+
+    void Join();
+
+    // Whether the process may run on more than one processor: a second
+    // thread only pays then.
+    static bool SeveralProcessors();
+
+private:
+    std::thread thread;
+};
