@@ -125,3 +125,18 @@ def test_large_documents_survive():
     text = Quorin2.FromBinary(compressed)
     assert len(text) > 65536
     assert Quorin2.ToBinary(text) == compressed
+
+
+def test_large_deflated_stream_damaged_in_the_middle_is_a_parsing_error():
+    # Large enough that deflate and inflate run beside the writer and reader.
+    items = b"".join(b'<item index="%d" code="%x">value %d</item>' % (i, i * 7919, i) for i in range(60000))
+    doc = b"<list>" + items + b"</list>"
+    compressed = Quorin2.ToBinary(doc)
+    assert len(compressed) > 100000
+    text = Quorin2.FromBinary(compressed)
+    assert Quorin2.ToBinary(text) == compressed
+    middle = len(compressed) // 2
+    flipped = bytes(b ^ 0x5A for b in compressed[middle : middle + 16])
+    for damaged in (compressed[:middle], compressed[:middle] + flipped + compressed[middle + 16 :]):
+        with pytest.raises(RuntimeError, match="^Parsing error$"):
+            Quorin2.FromBinary(damaged)
