@@ -49,7 +49,12 @@ bool ConvertDocument(const char* input, size_t size, int flags, QVPS_OutputStrea
         holder->release();
         holder = taken;
         try {
-            XMLWriteToOutputStream(output, *holder->get(), flags);
+            // The tree goes while the tail of a deflated stream is still
+            // being deflated.
+            XMLWriteToOutputStream(output, *holder->get(), flags, [&holder] {
+                holder->release();
+                holder = nullptr;
+            });
         } catch (...) {
             message = "Saving error";
             return false;

@@ -129,13 +129,21 @@ std::string XMLWriteToString(const QV_XMLBasedObject& root, int flags)
 
 void XMLWriteToOutputStream(QVPS_OutputStream& stream, const QV_XMLBasedObject& root, int flags)
 {
+    XMLWriteToOutputStream(stream, root, flags, [] {});
+}
+
+void XMLWriteToOutputStream(QVPS_OutputStream& stream, const QV_XMLBasedObject& root, int flags,
+                            const std::function<void()>& treeDone)
+{
     if (flags & QV_XMLWriteBinary) {
         QV_QuorinWriter writer(stream, flags);
         root.xboWriteBinary(writer);
+        treeDone();
         writer.finish();
     } else {
         QV_XMLWriter writer(new QVPS_UTF8OutputWriter(&stream, false), true, flags, true);
         root.xboWriteXML(writer);
         writer.close();
+        treeDone();
     }
 }

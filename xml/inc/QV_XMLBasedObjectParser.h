@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QV_XMLBasedObject;
@@ -27,3 +28,8 @@ QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XM
 // Write a tree: XML text (flags 0) or binary XML (see the write flags).
 std::string XMLWriteToString(const QV_XMLBasedObject& root, int flags);
 void XMLWriteToOutputStream(QVPS_OutputStream& stream, const QV_XMLBasedObject& root, int flags);
+// The same; treeDone runs as soon as the tree is no longer read, which for
+// deflated output is before the end of the stream is awaited: a tree freed
+// there is freed while a worker still deflates.
+void XMLWriteToOutputStream(QVPS_OutputStream& stream, const QV_XMLBasedObject& root, int flags,
+                            const std::function<void()>& treeDone);
