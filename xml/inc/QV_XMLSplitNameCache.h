@@ -1,21 +1,31 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "xml/inc/QV_XMLQNameUtil.h"
 
 // Remembers SplitQNameW of the raw names one parse meets: a document repeats
 // a few names many times, and interning each occurrence afresh costs a
-// conversion, a hash and a lock.
+// conversion, a hash and a lock. Looked up on every element and attribute,
+// so it is an open-addressing table over one buffer of name text.
 class QV_XMLSplitNameCache {
 public:
     QV_XMLSplitName split(const char16_t* text, size_t length);
 
 private:
-    std::deque<std::u16string> storage;   // stable keys for the map's views
-    std::unordered_map<std::u16string_view, QV_XMLSplitName> names;
+    struct Slot {
+        uint64_t hash = 0;
+        size_t offset = 0;
+        size_t length = 0;   // 0: free (the empty name is never kept)
+        QV_XMLSplitName parts;
+    };
+
+    void grow();
+
+    std::u16string names;
+    std::vector<Slot> slots;
+    size_t used = 0;
 };

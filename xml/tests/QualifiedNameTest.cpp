@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSAtom.h"
@@ -9,6 +10,7 @@
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/QV_XMLSplitNameCache.h"
 #include "xml/tests/ValueTestSupport.h"
 #include "xml/tests/XMLTestSupport.h"
 
@@ -43,6 +45,28 @@ TEST(QualifiedNameTest, SplitsAtTheFirstColon)
         QV_XMLSplitName w = SplitQNameW(wide.data(), static_cast<unsigned>(wide.size()));
         EXPECT_EQ(w.first, n.first);
         EXPECT_EQ(w.second, n.second);
+    }
+}
+
+TEST(QualifiedNameTest, SplitNameCacheAnswersAsTheSplitItself)
+{
+    QVS::initialize();
+    // Enough names to grow the table several times, sharing prefixes and
+    // lengths; every one is asked for twice, the second time from a copy.
+    std::vector<std::u16string> names = {u"", u":", u"a", u"a:", u":a", u"p:a:b", u"xmlns", u"xmlns:p"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string n = (i % 3 == 0 ? "p" + std::to_string(i % 17) + ":" : std::string()) + "name" +
+                        std::to_string(i);
+        names.emplace_back(n.begin(), n.end());
+    }
+    QV_XMLSplitNameCache cache;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::u16string& name : names) {
+            std::u16string copy = name;
+            QV_XMLSplitName cached = cache.split(copy.data(), copy.size());
+            QV_XMLSplitName direct = SplitQNameW(name.data(), static_cast<unsigned>(name.size()));
+            EXPECT_EQ(direct, cached);
+        }
     }
 }
 
