@@ -34,7 +34,14 @@ inline int32_t TruncateToLong(double x) {
 
 }  // namespace
 
-QVPSBinDataWriter::QVPSBinDataWriter(QVPS_OutputStream& output) : output(&output), scratch(8192) {}
+QVPSBinDataWriter::QVPSBinDataWriter(QVPS_OutputStream& output) : output(&output), scratch(8192) {
+    SetOutput(&output);
+}
+
+void QVPSBinDataWriter::SetOutput(QVPS_OutputStream* stream) {
+    output = stream;
+    buffered = dynamic_cast<QVPS_BufferedOutputStream*>(stream);
+}
 
 QVPSBinDataWriter::~QVPSBinDataWriter() { delete atomNumbers; }
 
@@ -44,23 +51,23 @@ uint32_t QVPSBinDataWriter::CheckedSize(size_t n) {
 }
 
 void QVPSBinDataWriter::WriteHeader(const std::string& magic) {
-    output->Write(magic.data(), CheckedSize(magic.size()));
+    Put(magic.data(), CheckedSize(magic.size()));
     const uint8_t version[2] = {2, 0};
-    output->Write(version, 2);
+    Put(version, 2);
 }
 
 void QVPSBinDataWriter::WriteBDLen(uint32_t width, uint32_t value) {
     if (width == 0) return;
     if (width != 1 && width != 2 && width != 4) LengthRefused();
     uint8_t out[4];
-    output->Write(out, PutLE(out, value, width));
+    Put(out, PutLE(out, value, width));
 }
 
 uint32_t QVPSBinDataWriter::PutTypeAndLength(uint8_t type, uint32_t n) {
     uint32_t w = QVPSBinDataIO::LengthSize(n);
     uint8_t out[5];
     out[0] = QVPSBinDataIO::MakeTag(type, w);
-    output->Write(out, 1 + PutLE(out + 1, n, w));
+    Put(out, 1 + PutLE(out + 1, n, w));
     return w;
 }
 
@@ -68,7 +75,7 @@ void QVPSBinDataWriter::PutSignedLong(int32_t v) {
     uint8_t out[5];
     uint32_t w = v == 0 ? 0 : (v >= -128 && v <= 127) ? 1 : (v >= -32768 && v <= 32767) ? 2 : 4;
     out[0] = QVPSBinDataIO::MakeTag(QVPSBinDataIO::kSignedLong, w);
-    output->Write(out, 1 + PutLE(out + 1, static_cast<uint32_t>(v), w));
+    Put(out, 1 + PutLE(out + 1, static_cast<uint32_t>(v), w));
 }
 
 void QVPSBinDataWriter::PutDouble(double x) {
@@ -86,7 +93,7 @@ void QVPSBinDataWriter::PutDouble(double x) {
         uint64_t bits;
         std::memcpy(&bits, &x, 8);
         out[0] = QVPSBinDataIO::MakeTag(QVPSBinDataIO::kReal, 8);
-        output->Write(out, 1 + PutLE(out + 1, bits, 8));
+        Put(out, 1 + PutLE(out + 1, bits, 8));
         return;
     }
     int32_t fi = TruncateToLong(f);
@@ -97,7 +104,7 @@ void QVPSBinDataWriter::PutDouble(double x) {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
     out[0] = QVPSBinDataIO::MakeTag(QVPSBinDataIO::kReal, 4);
-    output->Write(out, 1 + PutLE(out + 1, bits, 4));
+    Put(out, 1 + PutLE(out + 1, bits, 4));
 }
 
 void QVPSBinDataWriter::PutDoubleArray(const double* values, uint32_t n) {
@@ -107,22 +114,22 @@ void QVPSBinDataWriter::PutDoubleArray(const double* values, uint32_t n) {
 
 void QVPSBinDataWriter::PutBoolean(bool b) {
     const uint8_t out[2] = {0x21, static_cast<uint8_t>(b ? 1 : 0)};
-    output->Write(out, 2);
+    Put(out, 2);
 }
 
 void QVPSBinDataWriter::PutDate(uint32_t v) {
     uint8_t out[5] = {0x65};
-    output->Write(out, 1 + PutLE(out + 1, v, 4));
+    Put(out, 1 + PutLE(out + 1, v, 4));
 }
 
 void QVPSBinDataWriter::PutDateTime(uint32_t v) {
     uint8_t out[5] = {0x66};
-    output->Write(out, 1 + PutLE(out + 1, v, 4));
+    Put(out, 1 + PutLE(out + 1, v, 4));
 }
 
 void QVPSBinDataWriter::PutStringValue(uint8_t type, const void* bytes, uint32_t n) {
     PutTypeAndLength(type, n);
-    if (n > 0) output->Write(bytes, n);
+    if (n > 0) Put(bytes, n);
 }
 
 void QVPSBinDataWriter::PutASCIIString(const char* bytes, uint32_t n) {
@@ -136,7 +143,7 @@ void QVPSBinDataWriter::PutBinaryString(const void* bytes, uint32_t n) {
 void QVPSBinDataWriter::PutUnicodeString(const char16_t* units, uint32_t n) {
     if (n == 0) {
         const uint8_t tag = QVPSBinDataIO::kUnicodeString;
-        output->Write(&tag, 1);
+        Put(&tag, 1);
         return;
     }
     // 3 x n bytes of scratch and the total B + W must fit in 32 bits.
@@ -149,15 +156,15 @@ void QVPSBinDataWriter::PutUnicodeString(const char16_t* units, uint32_t n) {
     out[0] = QVPSBinDataIO::MakeTag(QVPSBinDataIO::kUnicodeString, W);
     uint32_t k = 1 + PutLE(out + 1, B + W, W);
     k += PutLE(out + k, n, W);
-    output->Write(out, k);
-    output->Write(scratch.data, B);
+    Put(out, k);
+    Put(scratch.data, B);
 }
 
 void QVPSBinDataWriter::PutAtom(const QVPSAtomRef& atom) {
     if (atomNumbers == nullptr) atomNumbers = new QVPSHashSet<QVPSAtomNumber, QVPSAtomNumberTraits>(20);
     if (atom.IsEmpty()) {
         const uint8_t tag = QVPSBinDataIO::kAtom;
-        output->Write(&tag, 1);
+        Put(&tag, 1);
         return;
     }
     const uint32_t id = atom.GetId();
@@ -170,7 +177,7 @@ void QVPSBinDataWriter::PutAtom(const QVPSAtomRef& atom) {
         uint32_t w = QVPSBinDataIO::LengthSize(k);
         uint8_t out[5];
         out[0] = QVPSBinDataIO::MakeTag(QVPSBinDataIO::kAtomRef, w);
-        output->Write(out, 1 + PutLE(out + 1, k, w));
+        Put(out, 1 + PutLE(out + 1, k, w));
         return;
     }
     // Room first: once numbered, an atom below the limit must be found here.

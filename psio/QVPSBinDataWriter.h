@@ -6,6 +6,7 @@
 
 #include "psio/QVPSBinDataIO.h"
 #include "psio/QVPSScratchBuffer.h"
+#include "psio/QVPS_BufferedOutputStream.h"
 #include "psio/QVPS_OutputStream.h"
 #include "psutil/QVPSAtom.h"
 #include "psutil/QVPSHashSet.h"
@@ -57,9 +58,19 @@ public:
 
 protected:
     // A derived writer may send everything after the header elsewhere.
+    void SetOutput(QVPS_OutputStream* stream);
+
     QVPS_OutputStream* output;
 
 private:
+    // Values are a few bytes each: into a buffered stream's buffer directly.
+    void Put(const void* bytes, uint32_t n) {
+        if (buffered != nullptr)
+            buffered->WriteInline(bytes, n);
+        else
+            output->Write(bytes, n);
+    }
+
     // Lengths travel as 32-bit values; a longer string is refused (code 4).
     static uint32_t CheckedSize(size_t n);
     void PutStringValue(uint8_t type, const void* bytes, uint32_t n);
@@ -70,4 +81,5 @@ private:
     // needs no hashing.
     std::vector<uint32_t> numberById;
     QVPSScratchBuffer scratch;
+    QVPS_BufferedOutputStream* buffered = nullptr;   // output, when it is one
 };

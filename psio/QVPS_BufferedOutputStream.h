@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "psio/QVPS_OutputStream.h"
 
@@ -12,8 +13,20 @@ public:
     // Frees the buffer without flushing it.
     ~QVPS_BufferedOutputStream() override;
 
-    void PutByte(uint8_t byte) override;
-    uint32_t Write(const void* bytes, uint32_t n) override;
+    // Final, so that WriteInline is the same as Write for every stream.
+    void PutByte(uint8_t byte) final;
+    uint32_t Write(const void* bytes, uint32_t n) final;
+    // Write for callers that know the stream's type: a write that fits the
+    // buffer is copied in place, anything else goes to Write. The blocks that
+    // reach WriteBlock_ are the same.
+    void WriteInline(const void* bytes, uint32_t n) {
+        if (uint64_t(used) + n < size) {
+            std::memcpy(buffer + used, bytes, n);
+            used += n;
+        } else {
+            Write(bytes, n);
+        }
+    }
     // Passes the buffered bytes on; does not flush what lies behind WriteBlock_.
     void Flush() override;
     uint32_t BufferSize() override;

@@ -35,7 +35,7 @@ QV_QuorinWriter::QV_QuorinWriter(QVPS_OutputStream& target, int flags)
         // it then overlaps the rest of the walk over the tree.
         if (QVPS_WorkerThread::SeveralProcessors())
             filter->UseWorkerAbove(QV_QuorinDeflateWorkerThreshold);
-        output = filter;
+        SetOutput(filter);
     }
 }
 
