@@ -10,30 +10,25 @@
 #include "xml/inc/QV_XMLSplitNameCache.h"
 
 QV_XMLAttributeList::QV_XMLAttributeList(const XERCES_CPP_NAMESPACE::AttributeList& list,
-                                         QV_XMLDocNameSpaceMgr& prefixTable, QV_XMLSplitNameCache* nameCache)
-    : list(&list), prefixTable(&prefixTable), nameCache(nameCache)
+                                         QV_XMLDocNameSpaceMgr& prefixTable, QV_XMLSplitNameCache* nameCache,
+                                         std::vector<QV_XMLAttributeItem>* storage)
+    : prefixTable(&prefixTable), nameCache(nameCache), items(storage != nullptr ? storage : &own)
 {
-}
-
-unsigned QV_XMLAttributeList::getLength() const
-{
-    return static_cast<unsigned>(list->getLength());
-}
-
-const XMLCh* QV_XMLAttributeList::getValue(unsigned index) const
-{
-    return list->getValue(index);
-}
-
-const XMLCh* QV_XMLAttributeList::getRawName(unsigned index) const
-{
-    return list->getName(index);
+    const XMLSize_t count = list.getLength();
+    items->clear();
+    items->reserve(count);
+    for (XMLSize_t i = 0; i < count; ++i) {
+        const XMLCh* raw = list.getName(i);
+        const XMLCh* value = list.getValue(i);
+        items->push_back({raw, value, XERCES_CPP_NAMESPACE::XMLString::stringLen(raw),
+                          XERCES_CPP_NAMESPACE::XMLString::stringLen(value)});
+    }
 }
 
 QV_XMLQName QV_XMLAttributeList::getName(unsigned index, const QV_XMLNameSpace* unprefixedNameSpace) const
 {
-    const XMLCh* raw = list->getName(index);
-    const XMLSize_t length = XERCES_CPP_NAMESPACE::XMLString::stringLen(raw);
+    const XMLCh* raw = (*items)[index].rawName;
+    const size_t length = (*items)[index].rawNameLength;
     QV_XMLQName name;
     if (nameCache == nullptr) {
         name = prefixTable->getNameFromText(raw, static_cast<int>(length), unprefixedNameSpace);
@@ -50,7 +45,7 @@ QV_XMLQName QV_XMLAttributeList::getName(unsigned index, const QV_XMLNameSpace* 
 bool QV_XMLAttributeList::isNameSpaceDeclaration(unsigned index) const
 {
     // Only "xmlns" and "xmlns:prefix" declare; "xmlnsfoo" is an attribute.
-    const XMLCh* raw = list->getName(index);
+    const XMLCh* raw = (*items)[index].rawName;
     return raw[0] == u'x' && raw[1] == u'm' && raw[2] == u'l' && raw[3] == u'n' && raw[4] == u's' &&
            (raw[5] == 0 || raw[5] == u':');
 }

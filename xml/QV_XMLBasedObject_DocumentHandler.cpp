@@ -357,19 +357,19 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         refuse(u"element name is not a qualified name");
 
     const QV_XMLNameSpace* inherited = current != nullptr ? current->getNameSpace() : nullptr;
-    QV_XMLAttributeList list(attributes, *prefixTable, &nameCache);
+    QV_XMLAttributeList list(attributes, *prefixTable, &nameCache, &attributeItems);
     const unsigned count = list.getLength();
     for (unsigned i = 0; i < count; ++i) {
         // Values come from entity references and DTD defaults as well as
         // from the text; together they stay within the document's budget.
-        if (!QV_XMLDocumentBudget::Take(X::XMLString::stringLen(list.getValue(i)), 0))
+        if (!QV_XMLDocumentBudget::Take(list.getValueLength(i), 0))
             refuse(u"document expands too far");
         if (!QV_XMLIsQNameText(list.getRawName(i)))
             refuse(u"attribute name is not a qualified name");
         if (!list.isNameSpaceDeclaration(i))
             continue;
         const XMLCh* raw = list.getRawName(i);
-        QV_XMLSplitName split = nameCache.split(raw, X::XMLString::stringLen(raw));
+        QV_XMLSplitName split = nameCache.split(raw, list.getRawNameLength(i));
         const XMLCh* value = list.getValue(i);
         if (!AtomText(split.first).empty()) {
             if (QV_XMLIsReservedBinding(split.second, value))

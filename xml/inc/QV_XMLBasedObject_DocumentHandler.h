@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <xercesc/sax/DocumentHandler.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
 
+#include "xml/inc/QV_XMLAttributeList.h"
 #include "xml/inc/QV_XMLSplitNameCache.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -66,6 +68,7 @@ private:
     // Character data of the current run (between two tags), trimmed as a whole.
     std::u16string pendingText;
     QV_XMLSplitNameCache nameCache;
+    std::vector<QV_XMLAttributeItem> attributeItems;   // reused by every start tag
     QV_XMLBasedObject_ErrorHandler errorHandler;
     QV_XMLBasedObject_EntityResolver entityResolver;
     XERCES_CPP_NAMESPACE::SecurityManager* securityManager = nullptr;
