@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "psutil/QVPSException.h"
+
 QVPS_ChunkQueue::QVPS_ChunkQueue(size_t capacity) : capacity(capacity) {}
 
 bool QVPS_ChunkQueue::Push(QVPS_ChunkPtr chunk) {
@@ -29,6 +31,19 @@ void QVPS_ChunkQueue::Fail(std::exception_ptr error) {
         if (!closed) failure = std::move(error);
         closed = true;
     }
+    changed.notify_all();
+}
+
+void QVPS_ChunkQueue::FailIfOpen() noexcept {
+    std::exception_ptr error;
+    try {
+        throw QVPSException(0, u"QVPS_ChunkQueue", u"producer ended without closing");
+    } catch (...) {
+        error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> hold(mutex);
+    if (!closed) failure = std::move(error);
+    closed = true;
     changed.notify_all();
 }
 

@@ -36,6 +36,9 @@ public:
     bool Push(QVPS_ChunkPtr chunk);
     void Close();
     void Fail(std::exception_ptr error);
+    // Fails the stream unless it has ended already: the producer's last act
+    // on every way out, so that no consumer waits for ever.
+    void FailIfOpen() noexcept;
 
     // The next chunk; null at the end of the stream or after Cancel. Throws
     // the producer's failure once the chunks before it are taken.

@@ -97,6 +97,10 @@ void QVPS_Flate_DecodeFilter::StartWorker() {
         std::unique_ptr<Worker> w(new Worker());
         QVPS_ChunkQueue& queue = w->inflated;
         w->thread.reset(new QVPS_WorkerThread([this, &queue] {
+            struct LetReaderGo {
+                QVPS_ChunkQueue& inflated;
+                ~LetReaderGo() { inflated.FailIfOpen(); }
+            } letGo{queue};
             try {
                 for (;;) {
                     QVPS_ChunkPtr chunk = queue.Fresh(kInflatedChunk);

@@ -191,6 +191,10 @@ void QVPS_Flate_EncodeFilter::StartWorker() {
         Worker* shared = w.get();
         w->thread.reset(new QVPS_WorkerThread([this, shared] {
             Worker& self = *shared;
+            struct LetCallerGo {
+                QVPS_ChunkQueue& deflated;
+                ~LetCallerGo() { deflated.FailIfOpen(); }
+            } letGo{self.deflated};
             try {
                 while (QVPS_ChunkPtr chunk = self.raw.Pop()) {
                     uint32_t start = 0;
