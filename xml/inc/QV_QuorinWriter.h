@@ -21,7 +21,7 @@ inline constexpr std::string_view QV_QuorinMagic = "VESKQUORIN";
 inline constexpr std::string_view QV_QuorinZipMagic = "VESKQUORINZIP";
 
 // Raw bytes of a deflated stream past which deflate moves to a worker thread.
-inline constexpr uint32_t QV_QuorinDeflateWorkerThreshold = 16 * 1024;
+inline constexpr uint32_t QV_QuorinDeflateWorkerThreshold = 32 * 1024;
 
 // Binary XML record tags.
 enum QV_QuorinTag : unsigned char {
