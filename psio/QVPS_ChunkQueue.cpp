@@ -3,9 +3,29 @@
 #include <new>
 #include <utility>
 
+#include "platform/PageMemory.h"
 #include "psutil/QVPSException.h"
 
-QVPS_ChunkQueue::QVPS_ChunkQueue(size_t capacity) : capacity(capacity) {}
+bool QVPS_Chunk::Reserve(uint32_t n) {
+    used = 0;
+    if (capacity >= n && data != nullptr) return true;
+    Free();
+    data = pages ? static_cast<uint8_t*>(QVPlatform::allocatePages(n)) : QVPSScratchBuffer::Allocate(n);
+    capacity = data != nullptr ? n : 0;
+    return data != nullptr;
+}
+
+void QVPS_Chunk::Free() {
+    if (pages)
+        QVPlatform::releasePages(data, capacity);
+    else
+        QVPSScratchBuffer::Release(data);
+    data = nullptr;
+    used = 0;
+    capacity = 0;
+}
+
+QVPS_ChunkQueue::QVPS_ChunkQueue(size_t capacity, bool pages) : capacity(capacity), pages(pages) {}
 
 bool QVPS_ChunkQueue::Push(QVPS_ChunkPtr chunk) {
     std::unique_lock<std::mutex> hold(mutex);
@@ -88,7 +108,7 @@ bool QVPS_ChunkQueue::Cancelled() {
 }
 
 void QVPS_ChunkQueue::Recycle(QVPS_ChunkPtr chunk) {
-    chunk->bytes.used = 0;
+    chunk->used = 0;
     chunk->marks.clear();
     std::lock_guard<std::mutex> hold(mutex);
     try {
@@ -107,7 +127,7 @@ QVPS_ChunkPtr QVPS_ChunkQueue::Fresh(uint32_t size) {
             spare.pop_back();
         }
     }
-    if (!chunk) chunk.reset(new QVPS_Chunk());
-    if (!chunk->bytes.Reserve(size)) throw std::bad_alloc();
+    if (!chunk) chunk.reset(new QVPS_Chunk(pages));
+    if (!chunk->Reserve(size)) throw std::bad_alloc();
     return chunk;
 }

@@ -12,10 +12,25 @@
 
 // A piece of a byte stream passed between threads. `marks` holds the ends of
 // the producer's writes inside it, for a consumer that must replay them one
-// by one.
+// by one. Its array comes from QVPSScratchBuffer::Allocate, so that a reader
+// may swap it with a stream's buffer, or with `pages` from whole pages:
+// chunks made while a conversion's output grows on the heap must not stop
+// that block from growing in place.
 struct QVPS_Chunk {
-    QVPSScratchBuffer bytes;
+    explicit QVPS_Chunk(bool pages) : pages(pages) {}
+    ~QVPS_Chunk() { Free(); }
+    QVPS_Chunk(const QVPS_Chunk&) = delete;
+    QVPS_Chunk& operator=(const QVPS_Chunk&) = delete;
+
+    // Empties the chunk and makes room for n bytes; false when refused.
+    bool Reserve(uint32_t n);
+    void Free();
+
+    uint8_t* data = nullptr;
+    uint32_t used = 0;
+    uint32_t capacity = 0;
     std::vector<uint32_t> marks;
+    const bool pages;
 };
 
 using QVPS_ChunkPtr = std::unique_ptr<QVPS_Chunk>;
@@ -28,7 +43,8 @@ using QVPS_ChunkPtr = std::unique_ptr<QVPS_Chunk>;
 // chunks can go back through Recycle to be reused by the producer.
 class QVPS_ChunkQueue {
 public:
-    explicit QVPS_ChunkQueue(size_t capacity);
+    // pages: new chunks take whole pages (see QVPS_Chunk).
+    QVPS_ChunkQueue(size_t capacity, bool pages);
     QVPS_ChunkQueue(const QVPS_ChunkQueue&) = delete;
     QVPS_ChunkQueue& operator=(const QVPS_ChunkQueue&) = delete;
 
@@ -62,6 +78,7 @@ private:
     std::deque<QVPS_ChunkPtr> queued;
     std::vector<QVPS_ChunkPtr> spare;
     size_t capacity;
+    bool pages;
     bool closed = false;
     bool cancelled = false;
     std::exception_ptr failure;

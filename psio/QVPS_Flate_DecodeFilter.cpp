@@ -22,7 +22,8 @@ const size_t kInflatedChunksQueued = 4;
 // declared last, is joined before the queue goes.
 class QVPS_Flate_DecodeFilter::Worker {
 public:
-    QVPS_ChunkQueue inflated{kInflatedChunksQueued};
+    // Plain heap arrays: they change places with the reader's buffer.
+    QVPS_ChunkQueue inflated{kInflatedChunksQueued, false};
     std::unique_ptr<QVPS_WorkerThread> thread;
 };
 
@@ -60,18 +61,16 @@ QVPS_InputStream* QVPS_Flate_DecodeFilter::Clone() { return new QVPS_Flate_Decod
 
 void QVPS_Flate_DecodeFilter::UseWorkerAbove(uint32_t bytes) { workerThreshold = bytes; }
 
-// One inflate call into the free room of `into`; false once no more will
-// come (the end, or a failure the next call reports).
-bool QVPS_Flate_DecodeFilter::Inflate(QVPSScratchBuffer& into) {
+bool QVPS_Flate_DecodeFilter::Inflate(uint8_t* data, uint32_t& used, uint32_t capacity) {
     QVPS_InputBlock block(*source, true);
     zstream->next_in = const_cast<Bytef*>(block.data);
     zstream->avail_in = block.length;
-    zstream->next_out = into.data + into.used;
-    zstream->avail_out = into.capacity - into.used;
+    zstream->next_out = data + used;
+    zstream->avail_out = capacity - used;
     status = inflate(zstream, Z_PARTIAL_FLUSH);
     // Only what zlib used leaves the source; the rest waits for the next call.
     block.Advance(block.length - zstream->avail_in, false);
-    into.used = into.capacity - zstream->avail_out;
+    used = capacity - zstream->avail_out;
     return status == Z_OK;
 }
 
@@ -86,7 +85,7 @@ bool QVPS_Flate_DecodeFilter::FillBuffer() {
     if (worker) return FillFromWorker();
     if (status == Z_STREAM_END) return false;
     if (status != Z_OK) failDecode();
-    Inflate(buffer);
+    Inflate(buffer.data, buffer.used, buffer.capacity);
     if (!predictor.IsNone()) predictor.Decode(buffer);
     return true;
 }
@@ -104,12 +103,12 @@ void QVPS_Flate_DecodeFilter::StartWorker() {
             try {
                 for (;;) {
                     QVPS_ChunkPtr chunk = queue.Fresh(kInflatedChunk);
-                    QVPSScratchBuffer& bytes = chunk->bytes;
                     // Output decoded before a failure still reaches the
                     // reader, as it would without the worker.
                     bool more = true;
-                    while (more && bytes.used < bytes.capacity) more = Inflate(bytes);
-                    if (bytes.used > 0 && !queue.Push(std::move(chunk))) return;
+                    while (more && chunk->used < chunk->capacity)
+                        more = Inflate(chunk->data, chunk->used, chunk->capacity);
+                    if (chunk->used > 0 && !queue.Push(std::move(chunk))) return;
                     if (!more) break;
                     if (queue.Cancelled()) return;
                 }
@@ -129,9 +128,9 @@ bool QVPS_Flate_DecodeFilter::FillFromWorker() {
     if (!chunk) return false;
     // The chunk's array becomes the buffer, and the buffer's goes back to the
     // worker: no inflated byte is copied.
-    std::swap(buffer.data, chunk->bytes.data);
-    std::swap(buffer.capacity, chunk->bytes.capacity);
-    buffer.used = chunk->bytes.used;
+    std::swap(buffer.data, chunk->data);
+    std::swap(buffer.capacity, chunk->capacity);
+    buffer.used = chunk->used;
     worker->inflated.Recycle(std::move(chunk));
     return true;
 }

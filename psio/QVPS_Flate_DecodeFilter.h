@@ -34,7 +34,9 @@ private:
     class Worker;
 
     void Init();
-    bool Inflate(QVPSScratchBuffer& into);
+    // One inflate call into the free room of the array; false once no more
+    // will come (the end, or a failure the next call reports).
+    bool Inflate(uint8_t* data, uint32_t& used, uint32_t capacity);
     void StartWorker();
     bool FillFromWorker();
 

@@ -25,10 +25,10 @@ const uint32_t kDeflatedChunk = 64 * 1024;
 // thread. Declared last, the thread is joined before the queues go.
 class QVPS_Flate_EncodeFilter::Worker {
 public:
-    QVPS_ChunkQueue raw{kRawChunksQueued};
+    QVPS_ChunkQueue raw{kRawChunksQueued, true};
     // Never bounded: the caller drains it only between its own writes, and
     // must not wait for room there while the worker waits for room in raw.
-    QVPS_ChunkQueue deflated{0};
+    QVPS_ChunkQueue deflated{0, true};
     QVPS_ChunkPtr filling;
     QVPS_ChunkPtr output;  // the worker's
     std::unique_ptr<QVPS_WorkerThread> thread;
@@ -42,8 +42,8 @@ public:
             QVPS_ChunkPtr chunk = wait ? deflated.Pop() : deflated.TryPop(ended);
             if (!chunk)
                 return;
-            if (chunk->bytes.used > 0)
-                target.Write(chunk->bytes.data, chunk->bytes.used);
+            if (chunk->used > 0)
+                target.Write(chunk->data, chunk->used);
             deflated.Recycle(std::move(chunk));
         }
     }
@@ -151,7 +151,7 @@ void QVPS_Flate_EncodeFilter::DeflateInto(const uint8_t* bytes, uint32_t n, Work
     zstream->next_in = const_cast<Bytef*>(bytes);
     zstream->avail_in = n;
     while (status == Z_OK && zstream->avail_in > 0) {
-        QVPSScratchBuffer& out = w.output->bytes;
+        QVPS_Chunk& out = *w.output;
         if (out.capacity - out.used < kOutputBlock) {
             if (!w.deflated.Push(std::move(w.output))) Fail();
             w.output = w.deflated.Fresh(kDeflatedChunk);
@@ -169,7 +169,7 @@ void QVPS_Flate_EncodeFilter::FinishInto(Worker& w) {
     zstream->next_in = nullptr;
     zstream->avail_in = 0;
     while (status == Z_OK) {
-        QVPSScratchBuffer& out = w.output->bytes;
+        QVPS_Chunk& out = *w.output;
         if (out.capacity - out.used < kOutputBlock) {
             if (!w.deflated.Push(std::move(w.output))) Fail();
             w.output = w.deflated.Fresh(kDeflatedChunk);
@@ -199,7 +199,7 @@ void QVPS_Flate_EncodeFilter::StartWorker() {
                 while (QVPS_ChunkPtr chunk = self.raw.Pop()) {
                     uint32_t start = 0;
                     for (uint32_t end : chunk->marks) {
-                        DeflateInto(chunk->bytes.data + start, end - start, self);
+                        DeflateInto(chunk->data + start, end - start, self);
                         start = end;
                     }
                     self.raw.Recycle(std::move(chunk));
@@ -207,7 +207,7 @@ void QVPS_Flate_EncodeFilter::StartWorker() {
                 // Cancelled: the caller gave up the stream.
                 if (self.raw.Cancelled()) return;
                 FinishInto(self);
-                if (self.output && self.output->bytes.used > 0) self.deflated.Push(std::move(self.output));
+                if (self.output && self.output->used > 0) self.deflated.Push(std::move(self.output));
                 self.deflated.Close();
             } catch (...) {
                 // The failure first, so that a caller turned away by raw
@@ -224,7 +224,7 @@ void QVPS_Flate_EncodeFilter::StartWorker() {
 void QVPS_Flate_EncodeFilter::WriteThroughWorker(const uint8_t* bytes, uint32_t n) {
     try {
         Worker& w = *worker;
-        if (w.filling && w.filling->bytes.capacity - w.filling->bytes.used < n) {
+        if (w.filling && w.filling->capacity - w.filling->used < n) {
             if (!w.raw.Push(std::move(w.filling))) {
                 w.Drain(*target, false);
                 Fail();
@@ -232,10 +232,10 @@ void QVPS_Flate_EncodeFilter::WriteThroughWorker(const uint8_t* bytes, uint32_t 
             w.Drain(*target, false);
         }
         if (!w.filling) w.filling = w.raw.Fresh(n > kRawChunk ? n : kRawChunk);
-        QVPSScratchBuffer& chunk = w.filling->bytes;
+        QVPS_Chunk& chunk = *w.filling;
         std::memcpy(chunk.data + chunk.used, bytes, n);
         chunk.used += n;
-        w.filling->marks.push_back(chunk.used);
+        chunk.marks.push_back(chunk.used);
     } catch (...) {
         AbandonWorker();
         throw;
