@@ -1,4 +1,5 @@
 """The module's face: method table, argument conversion and error mapping."""
+import os
 import zlib
 
 import pytest
@@ -127,11 +128,15 @@ def test_large_documents_survive():
     assert Quorin2.ToBinary(text) == compressed
 
 
-def test_large_deflated_stream_damaged_in_the_middle_is_a_parsing_error():
-    # Large enough that deflate and inflate run beside the writer and reader.
+def large_document():
+    # Large enough that deflate and inflate run beside the writer and reader
+    # wherever the process may use several processors.
     items = b"".join(b'<item index="%d" code="%x">value %d</item>' % (i, i * 7919, i) for i in range(60000))
-    doc = b"<list>" + items + b"</list>"
-    compressed = Quorin2.ToBinary(doc)
+    return b"<list>" + items + b"</list>"
+
+
+def test_large_deflated_stream_damaged_in_the_middle_is_a_parsing_error():
+    compressed = Quorin2.ToBinary(large_document())
     assert len(compressed) > 100000
     text = Quorin2.FromBinary(compressed)
     assert Quorin2.ToBinary(text) == compressed
@@ -140,3 +145,20 @@ def test_large_deflated_stream_damaged_in_the_middle_is_a_parsing_error():
     for damaged in (compressed[:middle], compressed[:middle] + flipped + compressed[middle + 16 :]):
         with pytest.raises(RuntimeError, match="^Parsing error$"):
             Quorin2.FromBinary(damaged)
+
+
+@pytest.mark.skipif(not hasattr(os, "sched_setaffinity"), reason="no processor affinity here")
+def test_one_processor_and_several_give_the_same_bytes():
+    allowed = os.sched_getaffinity(0)
+    if len(allowed) < 2:
+        pytest.skip("one processor: the worker never runs")
+    doc = large_document()
+    several = Quorin2.ToBinary(doc)
+    os.sched_setaffinity(0, {min(allowed)})
+    try:
+        one = Quorin2.ToBinary(doc)
+        text_one = Quorin2.FromBinary(one)
+    finally:
+        os.sched_setaffinity(0, allowed)
+    assert one == several
+    assert text_one == Quorin2.FromBinary(several)
