@@ -53,6 +53,19 @@ void QV_QuorinWriter::finish()
     target->Flush();
 }
 
+const QVPSAtom* QV_QuorinWriter::declaredPrefix(const QV_XMLNameSpace* ns)
+{
+    // A stream binds a prefix once and for good, so a found one can be kept.
+    if (ns == lastDeclared)
+        return lastPrefix;
+    const QVPSAtom* prefix = declared.find(ns);
+    if (prefix != nullptr) {
+        lastDeclared = ns;
+        lastPrefix = prefix;
+    }
+    return prefix;
+}
+
 void QV_QuorinWriter::writeDefaultDeclaration(const QV_XMLNameSpace* ns)
 {
     WriteBDLen(1, QV_QuorinTagNameSpace);
@@ -66,7 +79,7 @@ void QV_QuorinWriter::writeDefaultDeclaration(const QV_XMLNameSpace* ns)
 
 void QV_QuorinWriter::declarePrefix(const QV_XMLNameSpace* ns)
 {
-    if (ns == nullptr || declared.find(ns) != nullptr)
+    if (ns == nullptr || declaredPrefix(ns) != nullptr)
         return;
     const QVPSAtom* prefix = declared.prefixFor(ns);
     WriteBDLen(1, QV_QuorinTagNameSpace);
@@ -83,7 +96,7 @@ void QV_QuorinWriter::writeName(const QV_XMLQName& name, bool attribute)
         // The reader gives an empty prefix the current namespace.
         if (ns == nullptr)
             throw QVS::Exception(u"QV_QuorinWriter: name without namespace in a namespaced element");
-        prefix = declared.find(ns);
+        prefix = declaredPrefix(ns);
         if (prefix == nullptr)
             throw QVS::Exception(u"QV_QuorinWriter: namespace without a prefix in this stream");
     } else if (attribute && QV_XMLIsXMLNSText(name.getLocalName()->GetName())) {
@@ -102,7 +115,7 @@ void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
         collector.collect(element);
         writeDefaultDeclaration(ns);
         collector.writeBinaryDeclarations(*this);
-    } else if (ns != currentNameSpace && (ns == nullptr || declared.find(ns) == nullptr)) {
+    } else if (ns != currentNameSpace && (ns == nullptr || declaredPrefix(ns) == nullptr)) {
         // No prefix of this stream names the element's namespace (none at
         // all, or one the stream never bound): the reader learns it from a
         // default declaration, which the empty prefix of the start record

@@ -20,8 +20,11 @@ QV_XMLAttributeList::QV_XMLAttributeList(const XERCES_CPP_NAMESPACE::AttributeLi
     for (XMLSize_t i = 0; i < count; ++i) {
         const XMLCh* raw = list.getName(i);
         const XMLCh* value = list.getValue(i);
+        // Only "xmlns" and "xmlns:prefix" declare; "xmlnsfoo" is an attribute.
+        const bool declaration = raw[0] == u'x' && raw[1] == u'm' && raw[2] == u'l' && raw[3] == u'n' &&
+                                 raw[4] == u's' && (raw[5] == 0 || raw[5] == u':');
         items->push_back({raw, value, XERCES_CPP_NAMESPACE::XMLString::stringLen(raw),
-                          XERCES_CPP_NAMESPACE::XMLString::stringLen(value)});
+                          XERCES_CPP_NAMESPACE::XMLString::stringLen(value), declaration});
     }
 }
 
@@ -40,12 +43,4 @@ QV_XMLQName QV_XMLAttributeList::getName(unsigned index, const QV_XMLNameSpace* 
     if (!QV_XMLIsWritableAttributeName(name, unprefixedNameSpace))
         throw XERCES_CPP_NAMESPACE::SAXParseException(u"attribute name has no written form", u"", u"", 0, 0);
     return name;
-}
-
-bool QV_XMLAttributeList::isNameSpaceDeclaration(unsigned index) const
-{
-    // Only "xmlns" and "xmlns:prefix" declare; "xmlnsfoo" is an attribute.
-    const XMLCh* raw = (*items)[index].rawName;
-    return raw[0] == u'x' && raw[1] == u'm' && raw[2] == u'l' && raw[3] == u'n' && raw[4] == u's' &&
-           (raw[5] == 0 || raw[5] == u':');
 }

@@ -60,6 +60,9 @@ public:
     int getFlags() const { return flags; }
 
 private:
+    // declared.find, remembering the last namespace found: attributes such
+    // as xml:lang ask for the same one on element after element.
+    const QVPSAtom* declaredPrefix(const QV_XMLNameSpace* ns);
     void writeDefaultDeclaration(const QV_XMLNameSpace* ns);
     // Prefix atom (or the empty atom for the current namespace) and local atom.
     void writeName(const QV_XMLQName& name, bool attribute);
@@ -71,5 +74,7 @@ private:
     // The reader knows only the prefixes this stream declares, never the
     // process's own bindings: a namespace has a prefix here once declared.
     QV_XMLPrefixBindings declared;
+    const QV_XMLNameSpace* lastDeclared = nullptr;
+    const QVPSAtom* lastPrefix = nullptr;
     std::vector<QV_XMLQName> attributeNames;
 };

@@ -20,6 +20,7 @@ struct QV_XMLAttributeItem {
     const XMLCh* value;
     size_t rawNameLength;
     size_t valueLength;
+    bool nameSpaceDeclaration;   // "xmlns" or "xmlns:" and a prefix
 };
 
 // The attributes of one start tag as the XML factories and the attribute
@@ -43,7 +44,7 @@ public:
     // The qualified name; an unprefixed name takes unprefixedNameSpace.
     QV_XMLQName getName(unsigned index, const QV_XMLNameSpace* unprefixedNameSpace) const;
     // The raw name is "xmlns" or "xmlns:" and a prefix.
-    bool isNameSpaceDeclaration(unsigned index) const;
+    bool isNameSpaceDeclaration(unsigned index) const { return (*items)[index].nameSpaceDeclaration; }
     // Zero-terminated raw name as written in the document.
     const XMLCh* getRawName(unsigned index) const { return (*items)[index].rawName; }
     size_t getRawNameLength(unsigned index) const { return (*items)[index].rawNameLength; }
