@@ -62,6 +62,7 @@ Form detectForm(QVPS_InputStream& stream)
     return Form::None;
 }
 
+// inflateAhead: the stream may be read by a worker thread.
 QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool inflateAhead);
 
 }  // namespace
@@ -72,7 +73,7 @@ QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XML
         return nullptr;
     QVPS_StringInputStream stream(data, static_cast<uint32_t>(length), false);
     // Memory nothing else reads while the parse runs: a worker may inflate it.
-    return parseFromStream(stream, expectedClass, QVPS_WorkerThread::SeveralProcessors());
+    return parseFromStream(stream, expectedClass, true);
 }
 
 QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass)
@@ -91,7 +92,7 @@ QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& 
         bindXmlPrefix(prefixTable);
         if (form == Form::Compressed) {
             QVPS_Flate_DecodeFilter filter(&stream, false, 8192);
-            if (inflateAhead)
+            if (inflateAhead && QVPS_WorkerThread::SeveralProcessors())
                 filter.UseWorkerAbove(kInflateWorkerThreshold);
             root.reset(QV_QuorinParser::ParseQuorin(filter, prefixTable));
         } else if (form == Form::Plain) {
