@@ -17,41 +17,52 @@ namespace {
 
 constexpr uint8_t kAttributeRecord = 3;
 constexpr uint32_t kTableSize = 10;
-
-// Growing 1, 2, 4 one child at a time would cost an allocation per step.
-uint32_t childCapacity(uint32_t count)
-{
-    if (count <= 4)
-        return count == 0 ? 0 : 4;
-    return 1u << (32 - __builtin_clz(count - 1));
-}
+// Lists up to this size come from the pool's size classes.
+constexpr size_t kShrinkBelow = 512;
 
 }  // namespace
 
+void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity)
+{
+    Block* old = block();
+    const uint32_t count = old != nullptr ? old->count : 0;
+    auto* grown = static_cast<Block*>(QV_XMLObjectPool::Allocate(bytesFor(capacity)));
+    grown->count = count;
+    grown->capacity = capacity;
+    if (count > 0)
+        std::memcpy(grown->items, old->items, count * sizeof(QV_XMLBasedObject*));
+    if (old != nullptr)
+        QV_XMLObjectPool::Free(old, bytesFor(old->capacity));
+    bits = reinterpret_cast<uintptr_t>(grown) | (bits & 1u);
+}
+
 void QV_XMLBasedObject_DOM::ChildList::push_back(QV_XMLBasedObject* child)
 {
-    const uint32_t capacity = childCapacity(count);
-    if (count == capacity) {
+    Block* b = block();
+    if (b == nullptr || b->count == b->capacity) {
+        const uint32_t capacity = b == nullptr ? 1 : b->capacity;
         if (capacity >= 0x40000000u)
             throw std::bad_alloc();
-        const uint32_t grown = capacity == 0 ? 4 : capacity * 2;
-        auto** larger =
-            static_cast<QV_XMLBasedObject**>(QV_XMLObjectPool::Allocate(grown * sizeof(QV_XMLBasedObject*)));
-        if (count > 0)
-            std::memcpy(larger, items, count * sizeof(QV_XMLBasedObject*));
-        if (items != nullptr)
-            QV_XMLObjectPool::Free(items, capacity * sizeof(QV_XMLBasedObject*));
-        items = larger;
+        resize(b == nullptr ? 1 : capacity * 2);
+        b = block();
     }
-    items[count++] = child;
+    b->items[b->count++] = child;
+}
+
+void QV_XMLBasedObject_DOM::ChildList::shrink()
+{
+    // Only where the cut pays: a large list would be copied whole to save
+    // little, and it would hold old and new copy at once.
+    const Block* b = block();
+    if (b != nullptr && b->count < b->capacity && bytesFor(b->capacity) <= kShrinkBelow)
+        resize(b->count);
 }
 
 void QV_XMLBasedObject_DOM::ChildList::release()
 {
-    if (items != nullptr)
-        QV_XMLObjectPool::Free(items, childCapacity(count) * sizeof(QV_XMLBasedObject*));
-    items = nullptr;
-    count = 0;
+    if (Block* b = block())
+        QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
+    bits &= 1u;
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id) : QV_XMLBasedObject(id) {}
@@ -85,6 +96,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other)
             extraAttributes = new QV_XMLAttributeTable(*other.extraAttributes);
         for (const QV_XMLBasedObject* child : other.children)
             xboAddChild(child->xboClone());
+        children.shrink();
     } catch (...) {
         xboClear(true, true);
         delete extraAttributes;
@@ -101,6 +113,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other,
         for (const QV_XMLBasedObject* child : other.children)
             if (excluded.count(child->xboGetClassID()) == 0)
                 xboAddChild(child->xboCloneExcluding(excluded));
+        children.shrink();
     } catch (...) {
         xboClear(true, true);
         delete extraAttributes;
@@ -171,7 +184,10 @@ QV_XMLBasedObject* QV_XMLBasedObject_DOM::xboAddChild(QV_XMLBasedObject* child)
     return child;
 }
 
-void QV_XMLBasedObject_DOM::xboEndElement() {}
+void QV_XMLBasedObject_DOM::xboEndElement()
+{
+    children.shrink();
+}
 
 void QV_XMLBasedObject_DOM::xboWriteXML(QV_XMLWriter& writer) const
 {
@@ -355,7 +371,7 @@ void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
     const std::u16string& t = text.GetValue();
     if (t.empty())
         return;
-    if (children.flag)
+    if (children.flag())
         writer.writeCDATA(t.data(), static_cast<unsigned>(t.size()));
     else
         writer.writeText(t.data(), static_cast<unsigned>(t.size()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "xml/inc/QV_XMLBasedObject.h"
@@ -61,13 +63,15 @@ public:
     bool hasExtraAttributeTable() const { return extraAttributes != nullptr; }
     unsigned getExtraAttributeCount() const;
 
-    bool isCDATA() const { return children.flag; }
-    void setCDATA(bool c) { children.flag = c; }
+    bool isCDATA() const { return children.flag(); }
+    void setCDATA(bool c) { children.setFlag(c); }
 
 protected:
-    // The owned generic children, in a list whose capacity follows from its
-    // length (a power of two, at least 4): with the flag in the same word,
-    // an element takes six 16-byte units instead of seven.
+    // The owned generic children. One word: a pointer to a block holding
+    // count, capacity and the children (none until the first child), with the
+    // element's CDATA flag in its low bit. The block doubles while the
+    // element grows and is cut to its length when the element ends, so a
+    // finished tree carries no spare slots.
     class ChildList {
     public:
         ChildList() = default;
@@ -75,17 +79,33 @@ protected:
         ChildList& operator=(const ChildList&) = delete;
         ~ChildList() { release(); }
 
-        QV_XMLBasedObject* const* begin() const { return items; }
-        QV_XMLBasedObject* const* end() const { return items + count; }
-        size_t size() const { return count; }
-        QV_XMLBasedObject* operator[](size_t i) const { return items[i]; }
+        QV_XMLBasedObject* const* begin() const { return block() != nullptr ? block()->items : nullptr; }
+        QV_XMLBasedObject* const* end() const { return block() != nullptr ? block()->items + block()->count : nullptr; }
+        size_t size() const { return block() != nullptr ? block()->count : 0; }
+        QV_XMLBasedObject* operator[](size_t i) const { return block()->items[i]; }
         void push_back(QV_XMLBasedObject* child);
+        // Gives the spare slots back.
+        void shrink();
         // Forgets the children (the caller deleted them) and frees the list.
         void release();
 
-        QV_XMLBasedObject** items = nullptr;
-        uint32_t count = 0;
-        bool flag = false;   // the element's CDATA flag, kept in the list's spare bytes
+        bool flag() const { return (bits & 1u) != 0; }
+        void setFlag(bool f) { bits = (bits & ~uintptr_t(1)) | uintptr_t(f ? 1 : 0); }
+
+    private:
+        struct Block {
+            uint32_t count;
+            uint32_t capacity;
+            QV_XMLBasedObject* items[1];
+        };
+        static size_t bytesFor(uint32_t capacity)
+        {
+            return offsetof(Block, items) + size_t(capacity) * sizeof(QV_XMLBasedObject*);
+        }
+        Block* block() const { return reinterpret_cast<Block*>(bits & ~uintptr_t(1)); }
+        void resize(uint32_t capacity);
+
+        uintptr_t bits = 0;
     };
 
     QV_XMLAttributeTable* extraAttributes = nullptr;

@@ -75,8 +75,9 @@ TEST(ObjectPoolTest, ObjectsNeverOverlap)
         EXPECT_TRUE(each);
 }
 
-// Child lists grow in steps and keep their order through every step, a
-// clone and a clear; the element's CDATA flag shares their storage word.
+// Child lists grow in steps and keep their order through every step, the
+// cut at the element's end, a clone and a clear; the element's CDATA flag
+// shares their storage word.
 TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
 {
     for (int n : {0, 1, 4, 5, 8, 9, 33}) {
@@ -84,12 +85,19 @@ TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
         parent->setCDATA(true);
         for (int i = 0; i < n; ++i)
             AddChild(*parent, Name(("c" + std::to_string(i)).c_str()));
+        parent->xboEndElement();
         ASSERT_EQ(unsigned(n), parent->xboGetChildCount());
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ("c" + std::to_string(i), Local(*parent->xboGetChild(unsigned(i))));
             ASSERT_EQ(parent.get(), parent->xboGetChild(unsigned(i))->getParent());
         }
         EXPECT_TRUE(parent->isCDATA());
+        // A list cut to its length still grows.
+        AddChild(*parent, Name("last"));
+        ASSERT_EQ(unsigned(n + 1), parent->xboGetChildCount());
+        EXPECT_EQ("last", Local(*parent->xboGetChild(unsigned(n))));
+        if (n > 0)
+            EXPECT_EQ("c0", Local(*parent->xboGetChild(0)));
         std::unique_ptr<QV_XMLBasedObject> clone(parent->xboClone());
         EXPECT_TRUE(clone->xboIsEqual(*parent));
         parent->xboClear(false, true);
@@ -97,6 +105,6 @@ TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
         EXPECT_TRUE(parent->isCDATA());
         AddChild(*parent, Name("again"));
         EXPECT_EQ("again", Local(*parent->xboGetChild(0)));
-        EXPECT_EQ(unsigned(n), clone->xboGetChildCount());
+        EXPECT_EQ(unsigned(n + 1), clone->xboGetChildCount());
     }
 }
