@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 
 #include "psutil/QVPSHashSet.h"
@@ -78,12 +79,13 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
     if (!Resize(other.Count()))
         throw std::bad_alloc();
     try {
+        Reallocate(other.Count());
         for (QV_XMLAttributeEntry* e : other)
             Put(e->name, e->value);
     } catch (...) {
         DestroyEntries();
+        FreeEntries();
         std::free(bigSlots);
-        FreeMore();
         delete large;
         throw;
     }
@@ -92,15 +94,49 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
 QV_XMLAttributeTable::~QV_XMLAttributeTable()
 {
     DestroyEntries();
+    FreeEntries();
     std::free(bigSlots);
-    FreeMore();
     delete large;
 }
 
-void QV_XMLAttributeTable::FreeMore()
+void QV_XMLAttributeTable::FreeEntries()
 {
-    if (more != nullptr)
-        QV_XMLObjectPool::Free(more, moreCapacity * sizeof(MoreEntry*));
+    if (entries != nullptr)
+        QV_XMLObjectPool::Free(entries, room * sizeof(QV_XMLAttributeEntry));
+    entries = nullptr;
+    room = 0;
+}
+
+QV_XMLAttributeEntry* QV_XMLAttributeTable::NewArray(uint32_t n)
+{
+    if (n == 0)
+        return nullptr;
+    if (n > 0xFFFFFFFFu / sizeof(QV_XMLAttributeEntry))
+        throw std::bad_alloc();
+    return static_cast<QV_XMLAttributeEntry*>(QV_XMLObjectPool::Allocate(n * sizeof(QV_XMLAttributeEntry)));
+}
+
+void QV_XMLAttributeTable::MoveInto(QV_XMLAttributeEntry* moved, uint32_t n)
+{
+    static_assert(std::is_nothrow_move_constructible<QV_XMLAttributeEntry>::value, "entries move freely");
+    for (uint32_t i = 0; i < stored; ++i) {
+        new (moved + i) QV_XMLAttributeEntry(std::move(entries[i]));
+        entries[i].~QV_XMLAttributeEntry();
+    }
+    FreeEntries();
+    entries = moved;
+    room = n;
+}
+
+void QV_XMLAttributeTable::Reallocate(uint32_t n)
+{
+    if (n != room)
+        MoveInto(NewArray(n), n);
+}
+
+void QV_XMLAttributeTable::Trim()
+{
+    Reallocate(stored);
 }
 
 uint32_t QV_XMLAttributeTable::FindSlot(const QV_XMLQName& name) const
@@ -269,21 +305,21 @@ void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
         }
     }
     const uint32_t number = stored;
-    if (number < kInline) {
-        new (inlineEntries + number * sizeof(QV_XMLAttributeEntry))
-            QV_XMLAttributeEntry{name, std::forward<V>(value)};
-    } else {
-        const uint32_t at = number - kInline;
-        if (at == moreCapacity) {
-            const uint32_t grown = moreCapacity == 0 ? 4 : moreCapacity * 2;
-            auto* larger = static_cast<MoreEntry**>(QV_XMLObjectPool::Allocate(grown * sizeof(MoreEntry*)));
-            if (at > 0)
-                std::memcpy(larger, more, at * sizeof(MoreEntry*));
-            FreeMore();
-            more = larger;
-            moreCapacity = grown;
+    if (number == room) {
+        // One step at a time while small, where Trim would find little to
+        // give back; doubling beyond, so that a large table stays linear.
+        const uint32_t n = room < 8 ? room + 1 : room * 2;
+        QV_XMLAttributeEntry* moved = NewArray(n);
+        // Built before the old entries move: name or value may be one of them.
+        try {
+            new (moved + number) QV_XMLAttributeEntry{name, std::forward<V>(value)};
+        } catch (...) {
+            QV_XMLObjectPool::Free(moved, n * sizeof(QV_XMLAttributeEntry));
+            throw;
         }
-        more[at] = new MoreEntry{QV_XMLAttributeEntry{name, std::forward<V>(value)}};
+        MoveInto(moved, n);
+    } else {
+        new (entries + number) QV_XMLAttributeEntry{name, std::forward<V>(value)};
     }
     ++stored;
     // Only a table beyond the largest size refuses an entry; the entry stays
@@ -317,11 +353,7 @@ void QV_XMLAttributeTable::Clear()
 
 void QV_XMLAttributeTable::DestroyEntries()
 {
-    for (uint32_t number = stored; number > 0; --number) {
-        if (number - 1 < kInline)
-            EntryAt(number - 1)->~QV_XMLAttributeEntry();
-        else
-            delete more[number - 1 - kInline];
-    }
+    for (uint32_t number = stored; number > 0; --number)
+        entries[number - 1].~QV_XMLAttributeEntry();
     stored = 0;
 }

@@ -248,6 +248,8 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
         if (parser.GetXMLString(value))
             setExtraAttribute(name, XMLPD_WString(std::move(value)));
     }
+    if (extraAttributes != nullptr)
+        extraAttributes->Trim();
 }
 
 void QV_XMLBasedObject_DOM::xboHandleXMLAttributes(QV_XMLAttributeList& attributes)
@@ -266,6 +268,8 @@ void QV_XMLBasedObject_DOM::xboHandleXMLAttributes(QV_XMLAttributeList& attribut
         text = value;
         setExtraAttribute(name, std::move(text));
     }
+    if (extraAttributes != nullptr)
+        extraAttributes->Trim();
 }
 
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value)

@@ -30,7 +30,7 @@ std::vector<std::u16string> Values(const QV_XMLAttributeTable& table)
     return out;
 }
 
-// Entries live partly inside the table and partly outside it; every path
+// Entries move as the table grows; every path
 // (new name, replaced value, growth, copy, clear and reuse) must see them all.
 TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
 {
@@ -58,6 +58,27 @@ TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
     EXPECT_EQ(1u, table.Count());
     EXPECT_EQ(u"again", table.Find(Name(3))->value.GetValue());
     EXPECT_EQ(uint32_t(n), copy.Count());
+}
+
+// A trimmed table is full: the next name moves every entry, while the new
+// value may be a reference into the table itself.
+TEST(AttributeTableTest, TrimmedTableTakesAValueOfItsOwn)
+{
+    for (int n : {1, 2, 3, 8, 9, 12}) {
+        QV_XMLAttributeTable table(10);
+        for (int i = 0; i < n; ++i)
+            table.Put(Name(i), Value("value number " + std::to_string(i)));
+        std::vector<std::u16string> before = Values(table);
+        table.Trim();
+        EXPECT_EQ(before, Values(table));
+        table.Put(Name(n), table.Find(Name(0))->value);
+        ASSERT_EQ(uint32_t(n + 1), table.Count());
+        EXPECT_EQ(u"value number 0", table.Find(Name(n))->value.GetValue());
+        EXPECT_EQ(u"value number 0", table.Find(Name(0))->value.GetValue());
+        table.Trim();
+        QV_XMLAttributeTable copy(table);
+        EXPECT_EQ(Values(table), Values(copy));
+    }
 }
 
 // The writers emit extra attributes in the table's slot order, which stored
