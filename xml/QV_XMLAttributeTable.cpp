@@ -66,8 +66,6 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
     if (capacity < 14 && shapes.size[capacity] <= kSmallSlots) {
         size = shapes.size[capacity];
         threshold = shapes.threshold[capacity];
-        std::memset(smallSlots, 0, sizeof(smallSlots));
-        filled = 0;
         return;
     }
     if (!Resize(capacity))
@@ -85,8 +83,8 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
     } catch (...) {
         DestroyEntries();
         FreeEntries();
-        std::free(bigSlots);
-        delete large;
+        std::free(BigSlots());
+        delete Large();
         throw;
     }
 }
@@ -95,8 +93,8 @@ QV_XMLAttributeTable::~QV_XMLAttributeTable()
 {
     DestroyEntries();
     FreeEntries();
-    std::free(bigSlots);
-    delete large;
+    std::free(BigSlots());
+    delete Large();
 }
 
 void QV_XMLAttributeTable::FreeEntries()
@@ -180,6 +178,7 @@ uint32_t QV_XMLAttributeTable::FreeSlotFrom(uint32_t h, uint32_t probe, uint32_t
 
 uint32_t QV_XMLAttributeTable::PlaceAbsent(const QV_XMLQName& name)
 {
+    LargeIndex* large = Large();
     if (large == nullptr)
         return FindSlot(name);
     const uint32_t h = hashOf(name);
@@ -193,17 +192,18 @@ uint32_t QV_XMLAttributeTable::PlaceAbsent(const QV_XMLQName& name)
 
 void QV_XMLAttributeTable::Occupy(uint32_t slot, uint32_t value)
 {
-    if (bigSlots != nullptr) {
-        bigSlots[slot] = value;
+    if (IsBig()) {
+        row.big.slots[slot] = value;
     } else {
-        smallSlots[slot] = static_cast<uint8_t>(value);
-        filled = static_cast<uint16_t>(filled | (1u << slot));
+        row.small.slots[slot] = static_cast<uint8_t>(value);
+        row.small.filled = static_cast<uint16_t>(row.small.filled | (1u << slot));
     }
 }
 
 void QV_XMLAttributeTable::BuildLarge()
 {
-    large = new LargeIndex();
+    LargeIndex* large = new LargeIndex();
+    row.big.large = large;
     for (uint32_t i = 0; i < size; ++i)
         if (const uint32_t value = SlotValue(i))
             large->byName.emplace(LargeIndex::KeyOf(EntryAt(value - 1)->name), value - 1);
@@ -211,7 +211,7 @@ void QV_XMLAttributeTable::BuildLarge()
 
 QV_XMLAttributeEntry* QV_XMLAttributeTable::Find(const QV_XMLQName& name) const
 {
-    if (large != nullptr) {
+    if (LargeIndex* large = Large()) {
         auto it = large->byName.find(LargeIndex::KeyOf(name));
         return it == large->byName.end() ? nullptr : EntryAt(it->second);
     }
@@ -235,19 +235,22 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
         return true;
     // The old row, in slot order, is indexed again into the new one.
     uint8_t oldSmall[kSmallSlots];
-    std::memcpy(oldSmall, smallSlots, sizeof(oldSmall));
-    uint32_t* oldBig = bigSlots;
+    uint32_t* oldBig = BigSlots();
+    LargeIndex* large = Large();
+    if (oldBig == nullptr)
+        std::memcpy(oldSmall, row.small.slots, sizeof(oldSmall));
     const uint32_t oldSize = size;
-    uint32_t* newBig = nullptr;
     if (newSize > kSmallSlots) {
-        newBig = static_cast<uint32_t*>(std::calloc(newSize, sizeof(uint32_t)));
+        auto* newBig = static_cast<uint32_t*>(std::calloc(newSize, sizeof(uint32_t)));
         if (newBig == nullptr)
             return false;
+        row.big.slots = newBig;
+        row.big.large = large;
     } else {
-        std::memset(smallSlots, 0, sizeof(smallSlots));
+        delete large;   // a small row finds names by its walk
+        large = nullptr;
+        std::memset(&row.small, 0, sizeof(row.small));
     }
-    filled = 0;
-    bigSlots = newBig;
     size = newSize;
     threshold = static_cast<uint32_t>(std::floor(static_cast<float>(newSize) * Rules::load));
     if (large != nullptr)
@@ -266,7 +269,7 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
     const QV_XMLQName& name = EntryAt(number)->name;
     // A large table has not looked for the slot yet; a small one found none
     // only when its row is full.
-    const bool rowFull = large == nullptr && slot == kNoSlot;
+    const bool rowFull = Large() == nullptr && slot == kNoSlot;
     if (count >= threshold || rowFull) {
         if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * Rules::growth))))
             return false;
@@ -279,9 +282,9 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
     // Entry numbers of a row of bytes stay below its threshold (10).
     Occupy(slot, number + 1);
     ++count;
-    if (large != nullptr)
+    if (LargeIndex* large = Large())
         large->byName.emplace(LargeIndex::KeyOf(name), number);
-    else if (count >= kLargeFrom && bigSlots != nullptr)
+    else if (count >= kLargeFrom && IsBig())
         BuildLarge();
     return true;
 }
@@ -290,7 +293,7 @@ template <class V>
 void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
 {
     uint32_t slot = kNoSlot;
-    if (large != nullptr) {
+    if (LargeIndex* large = Large()) {
         auto it = large->byName.find(LargeIndex::KeyOf(name));
         if (it != large->byName.end()) {
             EntryAt(it->second)->value = std::forward<V>(value);
@@ -340,14 +343,14 @@ void QV_XMLAttributeTable::Put(const QV_XMLQName& name, XMLPD_WString&& value)
 
 void QV_XMLAttributeTable::Clear()
 {
-    if (bigSlots != nullptr)
-        std::memset(bigSlots, 0, size * sizeof(uint32_t));
-    else
-        std::memset(smallSlots, 0, sizeof(smallSlots));
-    filled = 0;
+    if (IsBig()) {
+        std::memset(row.big.slots, 0, size * sizeof(uint32_t));
+        delete row.big.large;
+        row.big.large = nullptr;
+    } else {
+        std::memset(&row.small, 0, sizeof(row.small));
+    }
     count = 0;
-    delete large;
-    large = nullptr;
     DestroyEntries();
 }
 

@@ -54,13 +54,13 @@ public:
     private:
         void Skip()
         {
-            if (table->bigSlots == nullptr) {
+            if (!table->IsBig()) {
                 // A small row knows its filled slots: no walk over the gaps.
-                const uint32_t rest = slot < kSmallSlots ? table->filled >> slot : 0;
+                const uint32_t rest = slot < kSmallSlots ? table->row.small.filled >> slot : 0;
                 slot = rest != 0 ? slot + static_cast<uint32_t>(__builtin_ctz(rest)) : table->size;
                 return;
             }
-            while (slot < table->size && table->bigSlots[slot] == 0)
+            while (slot < table->size && table->row.big.slots[slot] == 0)
                 ++slot;
         }
         const QV_XMLAttributeTable* table;
@@ -83,7 +83,7 @@ private:
     // Moves the stored entries to moved, an array of n entries, and frees the old one.
     void MoveInto(QV_XMLAttributeEntry* moved, uint32_t n);
     void Reallocate(uint32_t n);
-    uint32_t SlotValue(uint32_t slot) const { return bigSlots != nullptr ? bigSlots[slot] : smallSlots[slot]; }
+    uint32_t SlotValue(uint32_t slot) const { return IsBig() ? row.big.slots[slot] : row.small.slots[slot]; }
     QV_XMLAttributeEntry* EntryAt(uint32_t number) const { return entries + number; }
     uint32_t FindSlot(const QV_XMLQName& name) const;
     // The first free slot of hash h's probe sequence at or after the given
@@ -105,16 +105,31 @@ private:
     // only fill until the table is cleared or grows).
     struct LargeIndex;
     static const uint32_t kLargeFrom = 32;
-    LargeIndex* large = nullptr;
     void BuildLarge();
 
+    // A row of more than kSmallSlots slots is an array of its own; only
+    // such a table may have a large index.
+    bool IsBig() const { return size > kSmallSlots; }
+    uint32_t* BigSlots() const { return IsBig() ? row.big.slots : nullptr; }
+    LargeIndex* Large() const { return IsBig() ? row.big.large : nullptr; }
+
+    // The two forms of the index share their bytes.
+    union Row {
+        struct {
+            uint16_t filled;   // one bit for each filled slot
+            uint8_t slots[kSmallSlots];
+        } small;
+        struct {
+            uint32_t* slots;
+            LargeIndex* large;
+        } big;
+    };
+
     QV_XMLAttributeEntry* entries = nullptr;
-    uint32_t* bigSlots = nullptr;
+    Row row = {};
     uint32_t count = 0;      // indexed entries
     uint32_t size = 0;       // slots
     uint32_t threshold = 0;  // count that makes the next index grow
     uint32_t stored = 0;     // entries constructed (an entry the index refused stays stored)
     uint32_t room = 0;       // entries the array holds
-    uint16_t filled = 0;     // a small row's filled slots, one bit each
-    uint8_t smallSlots[kSmallSlots];
 };
