@@ -132,6 +132,12 @@ void QV_XMLAttributeTable::Reallocate(uint32_t n)
         MoveInto(NewArray(n), n);
 }
 
+void QV_XMLAttributeTable::Reserve(uint32_t n)
+{
+    if (n > room)
+        Reallocate(room == 0 || n > 2 * room ? n : 2 * room);
+}
+
 void QV_XMLAttributeTable::Trim()
 {
     Reallocate(stored);

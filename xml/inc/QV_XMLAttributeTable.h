@@ -35,6 +35,9 @@ public:
     QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const;
     uint32_t Count() const { return count; }
     void Clear();
+    // Makes room for n entries in all: exactly n on an empty array, else
+    // at least twice the room there is (no effect below it).
+    void Reserve(uint32_t n);
     // Frees the entry array's spare room (once no more names are coming).
     void Trim();
 
