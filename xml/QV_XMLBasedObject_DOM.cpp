@@ -304,11 +304,11 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
     while (parser.PeekUChar() == kAttributeRecord) {
         parser.ReadUChar();
         // Resolves the two atoms and refuses a name that could not stand in XML text.
-        QV_XMLQName name = parser.ReadAttributeName(classID.nameSpace);
+        QV_XMLQName name = parser.ReadAttributeName(classID->nameSpace);
         if (xboHandleAttribute(name, parser))
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())
-            observer->unhandledAttribute(true, classID, name);
+            observer->unhandledAttribute(true, *classID, name);
         std::u16string value;
         if (parser.GetXMLString(value)) {
             if (waiting.Full())
@@ -329,12 +329,12 @@ void QV_XMLBasedObject_DOM::xboHandleXMLAttributes(QV_XMLAttributeList& attribut
     for (unsigned i = 0; i < n; ++i) {
         if (attributes.isNameSpaceDeclaration(i))
             continue;
-        QV_XMLQName name = attributes.getName(i, classID.nameSpace);
+        QV_XMLQName name = attributes.getName(i, classID->nameSpace);
         const char16_t* value = attributes.getValue(i);
         if (xboHandleXMLAttribute(name, value))
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())
-            observer->unhandledAttribute(false, classID, name);
+            observer->unhandledAttribute(false, *classID, name);
         XMLPD_WString text;
         text = value;
         QV_XMLAttributeTable& table = attributeTable();
@@ -475,5 +475,5 @@ void QV_XMLBasedObject_DOM::xboWriteTextBinary(QV_QuorinWriter& writer) const
 
 const QV_XMLNameSpace* QV_XMLBasedObject_DOM::xboGetParentNameSpace() const
 {
-    return parent != nullptr ? parent->getClassID().nameSpace : classID.nameSpace;
+    return parent != nullptr ? parent->getClassID().nameSpace : classID->nameSpace;
 }
