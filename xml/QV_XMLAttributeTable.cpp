@@ -155,7 +155,7 @@ uint32_t QV_XMLAttributeTable::FindSlot(const QV_XMLQName& name) const
         if (value == 0)
             return slot;
         const QV_XMLAttributeEntry* e = EntryAt(value - 1);
-        if (e->name.nameSpace == name.nameSpace && hashOf(e->name) == h)
+        if (e->name->nameSpace == name.nameSpace && hashOf(e->name) == h)
             return slot;
         slot += step;
         if (slot >= size)
@@ -272,7 +272,7 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
 
 bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
 {
-    const QV_XMLQName& name = EntryAt(number)->name;
+    const QV_XMLQName& name = EntryAt(number)->name.get();
     // A large table has not looked for the slot yet; a small one found none
     // only when its row is full.
     const bool rowFull = Large() == nullptr && slot == kNoSlot;

@@ -268,7 +268,7 @@ public:
     bool Full() const { return count == kCapacity; }
     void Add(const QV_XMLQName& name, std::u16string&& value)
     {
-        new (At(count)) QV_XMLAttributeEntry{name, XMLPD_WString(std::move(value))};
+        new (At(count)) Waiting{name, XMLPD_WString(std::move(value))};
         ++count;
     }
     bool Empty() const { return count == 0; }
@@ -281,17 +281,21 @@ public:
     }
 
 private:
+    struct Waiting {
+        QV_XMLQName name;
+        XMLPD_WString value;
+    };
     static constexpr unsigned kCapacity = 8;
-    QV_XMLAttributeEntry* At(unsigned i) { return reinterpret_cast<QV_XMLAttributeEntry*>(raw) + i; }
+    Waiting* At(unsigned i) { return reinterpret_cast<Waiting*>(raw) + i; }
     void Destroy()
     {
         for (unsigned i = 0; i < count; ++i)
-            At(i)->~QV_XMLAttributeEntry();
+            At(i)->~Waiting();
         count = 0;
     }
 
     unsigned count = 0;
-    alignas(QV_XMLAttributeEntry) unsigned char raw[kCapacity * sizeof(QV_XMLAttributeEntry)];
+    alignas(Waiting) unsigned char raw[kCapacity * sizeof(Waiting)];
 };
 
 }  // namespace
@@ -391,7 +395,7 @@ void QV_XMLBasedObject_DOM::xboGetAttributeNames(std::vector<QV_XMLQName>& names
     if (table == nullptr)
         return;
     for (const QV_XMLAttributeEntry* e : *table)
-        names.push_back(e->name);
+        names.push_back(e->name.get());
 }
 
 XMLPD_Base* QV_XMLBasedObject_DOM::xboGetAttribute(const QV_XMLQName& name)
@@ -429,7 +433,7 @@ unsigned QV_XMLBasedObject_DOM::xboWriteAttributesXML(QV_XMLWriter& writer) cons
     if (table == nullptr)
         return 0;
     for (const QV_XMLAttributeEntry* e : *table)
-        writer.writeAttribute(e->name, e->value);
+        writer.writeAttribute(e->name.get(), e->value);
     return table->Count();
 }
 
@@ -439,7 +443,7 @@ unsigned QV_XMLBasedObject_DOM::xboWriteAttributesBinary(QV_QuorinWriter& writer
     if (table == nullptr)
         return 0;
     for (const QV_XMLAttributeEntry* e : *table)
-        writer.writeAttribute(e->name, e->value);
+        writer.writeAttribute(e->name.get(), e->value);
     return table->Count();
 }
 

@@ -89,7 +89,7 @@ struct ReferenceTraits {
     static uint32_t Hash(const Key& name) { return name.localName != nullptr ? name.localName->id : 0; }
     static bool Equal(const QV_XMLAttributeEntry& e, const Key& name)
     {
-        return e.name.nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
+        return e.name->nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
     }
     static const Key& KeyOf(const QV_XMLAttributeEntry& e) { return e.name; }
 };
@@ -98,7 +98,7 @@ std::vector<std::string> Order(const QV_XMLAttributeTable& table)
 {
     std::vector<std::string> out;
     for (const QV_XMLAttributeEntry* e : table)
-        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+        out.push_back(AtomText(e->name->localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name->nameSpace)));
     return out;
 }
 
@@ -106,7 +106,7 @@ std::vector<std::string> Order(const QVPSHashSet<QV_XMLAttributeEntry, Reference
 {
     std::vector<std::string> out;
     for (const QV_XMLAttributeEntry* e : set)
-        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+        out.push_back(AtomText(e->name->localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name->nameSpace)));
     return out;
 }
 
