@@ -22,11 +22,16 @@ uint32_t hashOf(const QV_XMLQName& name)
     return name.localName != nullptr ? name.localName->id : 0;
 }
 
-// Slot counts and thresholds of the small rows, worked out once: every
-// element with extra attributes makes a table.
+// The count that makes a row of the given size grow.
+uint32_t thresholdOf(uint32_t size)
+{
+    return static_cast<uint32_t>(std::floor(static_cast<float>(size) * Rules::load));
+}
+
+// Slot counts of the small rows, worked out once: every element with extra
+// attributes makes a table.
 struct SmallShape {
     uint32_t size[14] = {};
-    uint32_t threshold[14] = {};
 };
 
 const SmallShape& smallShapes()
@@ -36,7 +41,6 @@ const SmallShape& smallShapes()
         for (uint32_t capacity = 0; capacity < 14; ++capacity) {
             const float want = std::ceil(static_cast<float>(capacity) * Rules::sizeFactor);
             s.size[capacity] = QVPSHashSetNextPrime(static_cast<uint32_t>(want));
-            s.threshold[capacity] = static_cast<uint32_t>(std::floor(static_cast<float>(s.size[capacity]) * Rules::load));
         }
         return s;
     }();
@@ -65,7 +69,6 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
     const SmallShape& shapes = smallShapes();
     if (capacity < 14 && shapes.size[capacity] <= kSmallSlots) {
         size = shapes.size[capacity];
-        threshold = shapes.threshold[capacity];
         return;
     }
     if (!Resize(capacity))
@@ -258,7 +261,6 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
         std::memset(&row.small, 0, sizeof(row.small));
     }
     size = newSize;
-    threshold = static_cast<uint32_t>(std::floor(static_cast<float>(newSize) * Rules::load));
     if (large != nullptr)
         large->resume.clear();   // every walk starts over in the new row
     for (uint32_t i = 0; i < oldSize; ++i) {
@@ -276,7 +278,7 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
     // A large table has not looked for the slot yet; a small one found none
     // only when its row is full.
     const bool rowFull = Large() == nullptr && slot == kNoSlot;
-    if (count >= threshold || rowFull) {
+    if (count >= thresholdOf(size) || rowFull) {
         if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * Rules::growth))))
             return false;
         slot = kNoSlot;

@@ -132,7 +132,6 @@ private:
     Row row = {};
     uint32_t count = 0;      // indexed entries
     uint32_t size = 0;       // slots
-    uint32_t threshold = 0;  // count that makes the next index grow
     uint32_t stored = 0;     // entries constructed (an entry the index refused stays stored)
     uint32_t room = 0;       // entries the array holds
 };
