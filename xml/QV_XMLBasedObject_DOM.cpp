@@ -266,9 +266,9 @@ public:
     ~WaitingAttributes() { Destroy(); }
 
     bool Full() const { return count == kCapacity; }
-    void Add(const QV_XMLQName& name, std::u16string&& value)
+    void Add(const QV_XMLQName& name, const std::u16string& value)
     {
-        new (At(count)) Waiting{name, XMLPD_WString(std::move(value))};
+        new (At(count)) Waiting{name, XMLPD_WString(value)};
         ++count;
     }
     bool Empty() const { return count == 0; }
@@ -303,6 +303,7 @@ private:
 void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
 {
     WaitingAttributes waiting;
+    std::u16string value;   // reused: the table keeps a copy of each value's size
     // The element's end record always follows, so running out of data here
     // is a truncated stream: the peek reports it.
     while (parser.PeekUChar() == kAttributeRecord) {
@@ -313,11 +314,10 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())
             observer->unhandledAttribute(true, *classID, name);
-        std::u16string value;
         if (parser.GetXMLString(value)) {
             if (waiting.Full())
                 waiting.MoveTo(attributeTable());
-            waiting.Add(name, std::move(value));
+            waiting.Add(name, value);
         }
     }
     if (waiting.Empty())
@@ -461,7 +461,7 @@ void QV_XMLBasedObject_DOM::xboWriteChildrenBinary(QV_QuorinWriter& writer) cons
 
 void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 {
-    const std::u16string& t = text.GetValue();
+    const std::u16string_view t = text.View();
     if (t.empty())
         return;
     if (children.flag())
@@ -472,7 +472,7 @@ void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 
 void QV_XMLBasedObject_DOM::xboWriteTextBinary(QV_QuorinWriter& writer) const
 {
-    const std::u16string& t = text.GetValue();
+    const std::u16string_view t = text.View();
     if (!t.empty())
         writer.writeText(t.data(), static_cast<int>(t.size()));
 }

@@ -1,9 +1,156 @@
 #include "xml/inc/XMLPD_WString.h"
 
+#include <cstring>
+#include <exception>
+#include <new>
+
 #include "psutil/QVPSAtom.h"
 #include "xml/XMLPD_Support.h"
 #include "xml/inc/QV_QuorinParser.h"
 #include "xml/inc/QV_QuorinWriter.h"
+#include "xml/inc/QV_XMLObjectPool.h"
+#include "xml/inc/QV_XMLWriter.h"
+
+struct XMLPD_WString::Block {
+    uint32_t length;
+    char16_t units[1];
+
+    static size_t BytesFor(size_t n) { return offsetof(Block, units) + n * sizeof(char16_t); }
+};
+
+// The block stays beside the string made from it: a reader on another
+// thread may still be reading the block when the string replaces it.
+struct XMLPD_WString::Expanded {
+    std::u16string value;
+    Block* block;
+};
+
+XMLPD_WString::Block* XMLPD_WString::MakeBlock(const char16_t* units, size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    if (n > 0xFFFFFFFFu / sizeof(char16_t))
+        throw std::bad_alloc();
+    auto* block = static_cast<Block*>(QV_XMLObjectPool::Allocate(Block::BytesFor(n)));
+    block->length = static_cast<uint32_t>(n);
+    std::memcpy(block->units, units, n * sizeof(char16_t));
+    return block;
+}
+
+void XMLPD_WString::FreeBlock(Block* block) noexcept
+{
+    if (block != nullptr)
+        QV_XMLObjectPool::Free(block, Block::BytesFor(block->length));
+}
+
+void XMLPD_WString::Release() noexcept
+{
+    const uintptr_t w = word.load(std::memory_order_relaxed);
+    if ((w & kExpanded) != 0) {
+        auto* e = reinterpret_cast<Expanded*>(w & ~kExpanded);
+        FreeBlock(e->block);
+        delete e;
+    } else {
+        FreeBlock(reinterpret_cast<Block*>(w));
+    }
+    word.store(0, std::memory_order_relaxed);
+}
+
+XMLPD_WString::XMLPD_WString(const XMLPD_WString& other) : XMLPD_Base(other)
+{
+    const std::u16string_view v = other.View();
+    Assign(v.data(), v.size());
+}
+
+XMLPD_WString::XMLPD_WString(XMLPD_WString&& other) noexcept : XMLPD_Base(other)
+{
+    word.store(other.word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.word.store(0, std::memory_order_relaxed);
+}
+
+XMLPD_WString& XMLPD_WString::operator=(const XMLPD_WString& other)
+{
+    if (this != &other) {
+        const std::u16string_view v = other.View();
+        Assign(v.data(), v.size());
+    }
+    return *this;
+}
+
+XMLPD_WString& XMLPD_WString::operator=(XMLPD_WString&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    const uintptr_t w = word.load(std::memory_order_relaxed);
+    if ((w & kExpanded) != 0) {
+        // References to the string handed out stay valid: its text changes.
+        const std::u16string_view v = other.View();
+        try {
+            reinterpret_cast<Expanded*>(w & ~kExpanded)->value.assign(v.data(), v.size());
+        } catch (...) {
+            std::terminate();   // as a throwing move would
+        }
+        return *this;
+    }
+    Release();
+    word.store(other.word.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other.word.store(0, std::memory_order_relaxed);
+    return *this;
+}
+
+XMLPD_WString::~XMLPD_WString()
+{
+    Release();
+}
+
+void XMLPD_WString::Assign(const char16_t* units, size_t n)
+{
+    const uintptr_t w = word.load(std::memory_order_relaxed);
+    if ((w & kExpanded) != 0) {
+        reinterpret_cast<Expanded*>(w & ~kExpanded)->value.assign(units, n);
+        return;
+    }
+    // Made before the old block goes: units may lie inside it.
+    Block* made = MakeBlock(units, n);
+    FreeBlock(reinterpret_cast<Block*>(w));
+    word.store(reinterpret_cast<uintptr_t>(made), std::memory_order_relaxed);
+}
+
+std::u16string_view XMLPD_WString::View() const
+{
+    const uintptr_t w = word.load(std::memory_order_acquire);
+    if ((w & kExpanded) != 0)
+        return reinterpret_cast<const Expanded*>(w & ~kExpanded)->value;
+    if (w == 0)
+        return std::u16string_view();
+    const auto* block = reinterpret_cast<const Block*>(w);
+    return std::u16string_view(block->units, block->length);
+}
+
+std::u16string& XMLPD_WString::Expand() const
+{
+    uintptr_t w = word.load(std::memory_order_acquire);
+    if ((w & kExpanded) != 0)
+        return reinterpret_cast<Expanded*>(w & ~kExpanded)->value;
+    auto* block = reinterpret_cast<Block*>(w);
+    auto* e = new Expanded{block != nullptr ? std::u16string(block->units, block->length) : std::u16string(), block};
+    if (word.compare_exchange_strong(w, reinterpret_cast<uintptr_t>(e) | kExpanded, std::memory_order_acq_rel))
+        return e->value;
+    // Another reader was first: its string is the value.
+    e->block = nullptr;
+    delete e;
+    return reinterpret_cast<Expanded*>(w & ~kExpanded)->value;
+}
+
+const std::u16string& XMLPD_WString::GetValue() const
+{
+    return Expand();
+}
+
+std::u16string& XMLPD_WString::GetValue()
+{
+    return Expand();
+}
 
 const QVPSAtom* XMLPD_WString::TypeAtom()
 {
@@ -15,24 +162,31 @@ const QVPSAtom* XMLPD_WString::GetType() const { return TypeAtom(); }
 
 void XMLPD_WString::WriteText(QV_XMLWriter& writer) const
 {
-    XMLPD_Support::WriteEscaped(writer, value);
+    const std::u16string_view v = View();
+    writer.writeAttributeValue(v.data(), static_cast<unsigned>(v.size()));
 }
 
 void XMLPD_WString::WriteBin(QV_QuorinWriter& writer) const
 {
-    writer.PutUnicodeString(value);
+    const uintptr_t w = word.load(std::memory_order_acquire);
+    if ((w & kExpanded) != 0) {
+        writer.PutUnicodeString(reinterpret_cast<const Expanded*>(w & ~kExpanded)->value);   // length checked there
+        return;
+    }
+    const auto* block = reinterpret_cast<const Block*>(w);
+    writer.PutUnicodeString(block != nullptr ? block->units : u"", block != nullptr ? block->length : 0);
 }
 
-bool XMLPD_WString::IsSet() const { return !value.empty(); }
+bool XMLPD_WString::IsSet() const { return !View().empty(); }
 
 bool XMLPD_WString::IsEqual(const XMLPD_Base& other) const
 {
-    return XMLPD_SameType(*this, other) && static_cast<const XMLPD_WString&>(other).value == value;
+    return XMLPD_SameType(*this, other) && static_cast<const XMLPD_WString&>(other).View() == View();
 }
 
 bool XMLPD_WString::operator==(const char16_t* text) const
 {
-    return text != nullptr && value == std::u16string(text);
+    return text != nullptr && View() == std::u16string_view(text);
 }
 
 bool XMLPD_WString::operator==(const XMLPD_WString& other) const { return IsEqual(other); }
@@ -41,21 +195,23 @@ bool XMLPD_WString::operator!=(const XMLPD_WString& other) const
 {
     if (!XMLPD_SameType(*this, other))
         return false;
-    return value != other.value;
+    return View() != other.View();
 }
 
 XMLPD_WString& XMLPD_WString::operator=(const char16_t* text)
 {
-    if (text != nullptr)
-        value = text;
-    else
-        value.clear();
+    if (text != nullptr) {
+        const std::u16string_view v(text);
+        Assign(v.data(), v.size());
+    } else {
+        Assign(nullptr, 0);
+    }
     return *this;
 }
 
 XMLPD_WString& XMLPD_WString::operator=(const std::u16string& text)
 {
-    value = text;
+    Assign(text.data(), text.size());
     return *this;
 }
 
@@ -63,6 +219,6 @@ XMLPD_WString& XMLPD_WString::operator=(QV_QuorinParser& parser)
 {
     std::u16string read;
     parser.GetUnicodeString(read);
-    value.swap(read);
+    Assign(read.data(), read.size());
     return *this;
 }
