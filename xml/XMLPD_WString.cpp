@@ -13,7 +13,7 @@
 
 struct XMLPD_WString::Block {
     uint32_t length;
-    char16_t units[1];
+    char16_t units[2];   // as many as length (at least 2 here: the shared blocks)
 
     static size_t BytesFor(size_t n) { return offsetof(Block, units) + n * sizeof(char16_t); }
 };
@@ -22,25 +22,59 @@ struct XMLPD_WString::Block {
 // thread may still be reading the block when the string replaces it.
 struct XMLPD_WString::Expanded {
     std::u16string value;
-    Block* block;
+    uintptr_t block;   // the word the string was made from
 };
 
-XMLPD_WString::Block* XMLPD_WString::MakeBlock(const char16_t* units, size_t n)
+namespace {
+
+// Values of one ASCII character or two printable ones ("1", "no", "en")
+// are everywhere: they share blocks made once, instead of one each.
+constexpr uint32_t kSharedOne = 128;
+constexpr char16_t kPrintableFirst = 0x20;
+constexpr uint32_t kPrintable = 0x7F - kPrintableFirst;
+
+}  // namespace
+
+const XMLPD_WString::Block* XMLPD_WString::SharedBlock(const char16_t* units, size_t n)
+{
+    if (n == 1 ? units[0] >= kSharedOne
+               : n != 2 || units[0] < kPrintableFirst || units[0] >= 0x7F || units[1] < kPrintableFirst ||
+                     units[1] >= 0x7F)
+        return nullptr;
+    static const Block* const shared = [] {
+        auto* blocks = new Block[kSharedOne + kPrintable * kPrintable];
+        for (uint32_t i = 0; i < kSharedOne; ++i)
+            blocks[i] = Block{1, {static_cast<char16_t>(i), 0}};
+        for (uint32_t i = 0; i < kPrintable * kPrintable; ++i)
+            blocks[kSharedOne + i] = Block{2, {static_cast<char16_t>(kPrintableFirst + i / kPrintable),
+                                               static_cast<char16_t>(kPrintableFirst + i % kPrintable)}};
+        return blocks;
+    }();
+    if (n == 1)
+        return shared + units[0];
+    return shared + kSharedOne + (units[0] - kPrintableFirst) * kPrintable + (units[1] - kPrintableFirst);
+}
+
+uintptr_t XMLPD_WString::MakeWord(const char16_t* units, size_t n)
 {
     if (n == 0)
-        return nullptr;
+        return 0;
+    if (const Block* shared = SharedBlock(units, n))
+        return reinterpret_cast<uintptr_t>(shared) | kShared;
     if (n > 0xFFFFFFFFu / sizeof(char16_t))
         throw std::bad_alloc();
     auto* block = static_cast<Block*>(QV_XMLObjectPool::Allocate(Block::BytesFor(n)));
     block->length = static_cast<uint32_t>(n);
     std::memcpy(block->units, units, n * sizeof(char16_t));
-    return block;
+    return reinterpret_cast<uintptr_t>(block);
 }
 
-void XMLPD_WString::FreeBlock(Block* block) noexcept
+void XMLPD_WString::FreeWord(uintptr_t w) noexcept
 {
-    if (block != nullptr)
+    if (w != 0 && (w & kShared) == 0) {
+        auto* block = reinterpret_cast<Block*>(w);
         QV_XMLObjectPool::Free(block, Block::BytesFor(block->length));
+    }
 }
 
 void XMLPD_WString::Release() noexcept
@@ -48,10 +82,10 @@ void XMLPD_WString::Release() noexcept
     const uintptr_t w = word.load(std::memory_order_relaxed);
     if ((w & kExpanded) != 0) {
         auto* e = reinterpret_cast<Expanded*>(w & ~kExpanded);
-        FreeBlock(e->block);
+        FreeWord(e->block);
         delete e;
     } else {
-        FreeBlock(reinterpret_cast<Block*>(w));
+        FreeWord(w);
     }
     word.store(0, std::memory_order_relaxed);
 }
@@ -111,9 +145,9 @@ void XMLPD_WString::Assign(const char16_t* units, size_t n)
         return;
     }
     // Made before the old block goes: units may lie inside it.
-    Block* made = MakeBlock(units, n);
-    FreeBlock(reinterpret_cast<Block*>(w));
-    word.store(reinterpret_cast<uintptr_t>(made), std::memory_order_relaxed);
+    const uintptr_t made = MakeWord(units, n);
+    FreeWord(w);
+    word.store(made, std::memory_order_relaxed);
 }
 
 std::u16string_view XMLPD_WString::View() const
@@ -123,7 +157,7 @@ std::u16string_view XMLPD_WString::View() const
         return reinterpret_cast<const Expanded*>(w & ~kExpanded)->value;
     if (w == 0)
         return std::u16string_view();
-    const auto* block = reinterpret_cast<const Block*>(w);
+    const Block* block = BlockOf(w);
     return std::u16string_view(block->units, block->length);
 }
 
@@ -132,12 +166,12 @@ std::u16string& XMLPD_WString::Expand() const
     uintptr_t w = word.load(std::memory_order_acquire);
     if ((w & kExpanded) != 0)
         return reinterpret_cast<Expanded*>(w & ~kExpanded)->value;
-    auto* block = reinterpret_cast<Block*>(w);
-    auto* e = new Expanded{block != nullptr ? std::u16string(block->units, block->length) : std::u16string(), block};
+    const Block* block = w != 0 ? BlockOf(w) : nullptr;
+    auto* e = new Expanded{block != nullptr ? std::u16string(block->units, block->length) : std::u16string(), w};
     if (word.compare_exchange_strong(w, reinterpret_cast<uintptr_t>(e) | kExpanded, std::memory_order_acq_rel))
         return e->value;
     // Another reader was first: its string is the value.
-    e->block = nullptr;
+    e->block = 0;
     delete e;
     return reinterpret_cast<Expanded*>(w & ~kExpanded)->value;
 }
@@ -173,8 +207,12 @@ void XMLPD_WString::WriteBin(QV_QuorinWriter& writer) const
         writer.PutUnicodeString(reinterpret_cast<const Expanded*>(w & ~kExpanded)->value);   // length checked there
         return;
     }
-    const auto* block = reinterpret_cast<const Block*>(w);
-    writer.PutUnicodeString(block != nullptr ? block->units : u"", block != nullptr ? block->length : 0);
+    if (w == 0) {
+        writer.PutUnicodeString(u"", 0);
+        return;
+    }
+    const Block* block = BlockOf(w);
+    writer.PutUnicodeString(block->units, block->length);
 }
 
 bool XMLPD_WString::IsSet() const { return !View().empty(); }

@@ -12,7 +12,8 @@
 // A UTF-16 string: the value of every extra attribute and of element text.
 //
 // Documents hold millions of these, so the text is one word: empty, or an
-// exact-size block holding length and units. GetValue hands out a
+// exact-size block holding length and units (shared by all values of one or
+// two common characters). GetValue hands out a
 // std::u16string, made from the block on first call and kept from then on
 // (references stay valid, and changes through them are the value); the
 // conversions read and write through View and Assign and never make one.
@@ -55,12 +56,16 @@ private:
     struct Block;
     struct Expanded;
     static constexpr uintptr_t kExpanded = 1;
-    static Block* MakeBlock(const char16_t* units, size_t n);
-    static void FreeBlock(Block* block) noexcept;
+    static constexpr uintptr_t kShared = 2;   // a block that is never freed
+    static const Block* SharedBlock(const char16_t* units, size_t n);
+    static uintptr_t MakeWord(const char16_t* units, size_t n);
+    static void FreeWord(uintptr_t w) noexcept;
+    static const Block* BlockOf(uintptr_t w) { return reinterpret_cast<const Block*>(w & ~kShared); }
     void Release() noexcept;
     std::u16string& Expand() const;
 
-    // 0, a Block*, or an Expanded* with kExpanded set; a const GetValue
+    // 0, a Block* (kShared set on a shared one), or an Expanded* with
+    // kExpanded set; a const GetValue
     // swaps a block for an Expanded at most once, so readers on several
     // threads may race to do it.
     mutable std::atomic<uintptr_t> word{0};

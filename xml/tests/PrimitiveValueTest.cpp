@@ -283,6 +283,18 @@ TEST(PrimitiveValueTest, WStringHandsOutOneStableString)
         EXPECT_EQ(s, text.substr(n / 4, n / 2));
         EXPECT_TRUE(w.IsEqual(XMLPD_WString(text.substr(n / 4, n / 2))));
     }
+    // Short common values share their text: changing one leaves the others.
+    for (const char16_t* t : {u"1", u"no", u"~ ", u"\u00E9", u"a\t", u"\u00E9x"}) {
+        XMLPD_WString a{std::u16string(t)};
+        XMLPD_WString b;
+        b = t;
+        EXPECT_TRUE(a.IsEqual(b));
+        EXPECT_EQ(Hex(BinOf(a)), Hex(BinOf(b)));
+        a.GetValue() += u"x";
+        b.Assign(u"zz", 2);
+        EXPECT_EQ(a.View(), std::u16string(t) + u"x");
+        EXPECT_EQ(XMLPD_WString(std::u16string(t)).View(), t);
+    }
     // Readers on several threads may each be the first to ask for the string.
     for (int round = 0; round < 50; ++round) {
         const XMLPD_WString shared(std::u16string(100, u'q'));
