@@ -1,7 +1,6 @@
 #include "xml/inc/XMLPD_WString.h"
 
 #include <cstring>
-#include <exception>
 #include <new>
 
 #include "psutil/QVPSAtom.h"
@@ -117,13 +116,10 @@ XMLPD_WString& XMLPD_WString::operator=(XMLPD_WString&& other) noexcept
         return *this;
     const uintptr_t w = word.load(std::memory_order_relaxed);
     if ((w & kExpanded) != 0) {
-        // References to the string handed out stay valid: its text changes.
+        // References to the string handed out stay valid: its text changes
+        // (running out of memory here ends the process, as in any noexcept move).
         const std::u16string_view v = other.View();
-        try {
-            reinterpret_cast<Expanded*>(w & ~kExpanded)->value.assign(v.data(), v.size());
-        } catch (...) {
-            std::terminate();   // as a throwing move would
-        }
+        reinterpret_cast<Expanded*>(w & ~kExpanded)->value.assign(v.data(), v.size());
         return *this;
     }
     Release();
