@@ -86,6 +86,7 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
     const QV_XMLNameSpace* inherited = nullptr;
     unsigned depth = 0;
     bool bad = false;
+    std::u16string text;   // reused: each element keeps a copy of its size
 
     // A stream written by QV_QuorinWriter has exactly one top-level element
     // and closes every start; anything else is answered as a bad record.
@@ -160,9 +161,8 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                     break;
                 }
                 parser.ReadUChar();
-                std::u16string text;
                 parser.GetUnicodeString(text);
-                current->getText().SetValue(std::move(text));
+                current->getText().SetValue(text);
                 break;
             }
             default:
@@ -259,12 +259,9 @@ bool QV_QuorinParser::GetXMLString(std::u16string& out)
         out = XMLPD_Support::WidenLatin1(text);
         return true;
     }
-    case 0x13: {
-        std::u16string text;
-        GetUnicodeString(text);
-        out.swap(text);
+    case 0x13:
+        GetUnicodeString(out);   // into the caller's buffer, which it may reuse
         return true;
-    }
     default:
         QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLBasedObjectParser", 515,
                          "QV_QuorinParser::GetXMLString unimplemented conversion");

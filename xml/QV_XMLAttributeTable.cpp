@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 
 #include "psutil/QVPSHashSet.h"
@@ -21,11 +22,16 @@ uint32_t hashOf(const QV_XMLQName& name)
     return name.localName != nullptr ? name.localName->id : 0;
 }
 
-// Slot counts and thresholds of the small rows, worked out once: every
-// element with extra attributes makes a table.
+// The count that makes a row of the given size grow.
+uint32_t thresholdOf(uint32_t size)
+{
+    return static_cast<uint32_t>(std::floor(static_cast<float>(size) * Rules::load));
+}
+
+// Slot counts of the small rows, worked out once: every element with extra
+// attributes makes a table.
 struct SmallShape {
     uint32_t size[14] = {};
-    uint32_t threshold[14] = {};
 };
 
 const SmallShape& smallShapes()
@@ -35,7 +41,6 @@ const SmallShape& smallShapes()
         for (uint32_t capacity = 0; capacity < 14; ++capacity) {
             const float want = std::ceil(static_cast<float>(capacity) * Rules::sizeFactor);
             s.size[capacity] = QVPSHashSetNextPrime(static_cast<uint32_t>(want));
-            s.threshold[capacity] = static_cast<uint32_t>(std::floor(static_cast<float>(s.size[capacity]) * Rules::load));
         }
         return s;
     }();
@@ -64,9 +69,6 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
     const SmallShape& shapes = smallShapes();
     if (capacity < 14 && shapes.size[capacity] <= kSmallSlots) {
         size = shapes.size[capacity];
-        threshold = shapes.threshold[capacity];
-        std::memset(smallSlots, 0, sizeof(smallSlots));
-        filled = 0;
         return;
     }
     if (!Resize(capacity))
@@ -78,13 +80,14 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
     if (!Resize(other.Count()))
         throw std::bad_alloc();
     try {
+        Reallocate(other.Count());
         for (QV_XMLAttributeEntry* e : other)
             Put(e->name, e->value);
     } catch (...) {
         DestroyEntries();
-        std::free(bigSlots);
-        FreeMore();
-        delete large;
+        FreeEntries();
+        std::free(BigSlots());
+        delete Large();
         throw;
     }
 }
@@ -92,15 +95,55 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
 QV_XMLAttributeTable::~QV_XMLAttributeTable()
 {
     DestroyEntries();
-    std::free(bigSlots);
-    FreeMore();
-    delete large;
+    FreeEntries();
+    std::free(BigSlots());
+    delete Large();
 }
 
-void QV_XMLAttributeTable::FreeMore()
+void QV_XMLAttributeTable::FreeEntries()
 {
-    if (more != nullptr)
-        QV_XMLObjectPool::Free(more, moreCapacity * sizeof(MoreEntry*));
+    if (entries != nullptr)
+        QV_XMLObjectPool::Free(entries, room * sizeof(QV_XMLAttributeEntry));
+    entries = nullptr;
+    room = 0;
+}
+
+QV_XMLAttributeEntry* QV_XMLAttributeTable::NewArray(uint32_t n)
+{
+    if (n == 0)
+        return nullptr;
+    if (n > 0xFFFFFFFFu / sizeof(QV_XMLAttributeEntry))
+        throw std::bad_alloc();
+    return static_cast<QV_XMLAttributeEntry*>(QV_XMLObjectPool::Allocate(n * sizeof(QV_XMLAttributeEntry)));
+}
+
+void QV_XMLAttributeTable::MoveInto(QV_XMLAttributeEntry* moved, uint32_t n)
+{
+    static_assert(std::is_nothrow_move_constructible<QV_XMLAttributeEntry>::value, "entries move freely");
+    for (uint32_t i = 0; i < stored; ++i) {
+        new (moved + i) QV_XMLAttributeEntry(std::move(entries[i]));
+        entries[i].~QV_XMLAttributeEntry();
+    }
+    FreeEntries();
+    entries = moved;
+    room = n;
+}
+
+void QV_XMLAttributeTable::Reallocate(uint32_t n)
+{
+    if (n != room)
+        MoveInto(NewArray(n), n);
+}
+
+void QV_XMLAttributeTable::Reserve(uint32_t n)
+{
+    if (n > room)
+        Reallocate(room == 0 || n > 2 * room ? n : 2 * room);
+}
+
+void QV_XMLAttributeTable::Trim()
+{
+    Reallocate(stored);
 }
 
 uint32_t QV_XMLAttributeTable::FindSlot(const QV_XMLQName& name) const
@@ -115,7 +158,7 @@ uint32_t QV_XMLAttributeTable::FindSlot(const QV_XMLQName& name) const
         if (value == 0)
             return slot;
         const QV_XMLAttributeEntry* e = EntryAt(value - 1);
-        if (e->name.nameSpace == name.nameSpace && hashOf(e->name) == h)
+        if (e->name->nameSpace == name.nameSpace && hashOf(e->name) == h)
             return slot;
         slot += step;
         if (slot >= size)
@@ -144,6 +187,7 @@ uint32_t QV_XMLAttributeTable::FreeSlotFrom(uint32_t h, uint32_t probe, uint32_t
 
 uint32_t QV_XMLAttributeTable::PlaceAbsent(const QV_XMLQName& name)
 {
+    LargeIndex* large = Large();
     if (large == nullptr)
         return FindSlot(name);
     const uint32_t h = hashOf(name);
@@ -157,17 +201,18 @@ uint32_t QV_XMLAttributeTable::PlaceAbsent(const QV_XMLQName& name)
 
 void QV_XMLAttributeTable::Occupy(uint32_t slot, uint32_t value)
 {
-    if (bigSlots != nullptr) {
-        bigSlots[slot] = value;
+    if (IsBig()) {
+        row.big.slots[slot] = value;
     } else {
-        smallSlots[slot] = static_cast<uint8_t>(value);
-        filled = static_cast<uint16_t>(filled | (1u << slot));
+        row.small.slots[slot] = static_cast<uint8_t>(value);
+        row.small.filled = static_cast<uint16_t>(row.small.filled | (1u << slot));
     }
 }
 
 void QV_XMLAttributeTable::BuildLarge()
 {
-    large = new LargeIndex();
+    LargeIndex* large = new LargeIndex();
+    row.big.large = large;
     for (uint32_t i = 0; i < size; ++i)
         if (const uint32_t value = SlotValue(i))
             large->byName.emplace(LargeIndex::KeyOf(EntryAt(value - 1)->name), value - 1);
@@ -175,7 +220,7 @@ void QV_XMLAttributeTable::BuildLarge()
 
 QV_XMLAttributeEntry* QV_XMLAttributeTable::Find(const QV_XMLQName& name) const
 {
-    if (large != nullptr) {
+    if (LargeIndex* large = Large()) {
         auto it = large->byName.find(LargeIndex::KeyOf(name));
         return it == large->byName.end() ? nullptr : EntryAt(it->second);
     }
@@ -199,21 +244,23 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
         return true;
     // The old row, in slot order, is indexed again into the new one.
     uint8_t oldSmall[kSmallSlots];
-    std::memcpy(oldSmall, smallSlots, sizeof(oldSmall));
-    uint32_t* oldBig = bigSlots;
+    uint32_t* oldBig = BigSlots();
+    LargeIndex* large = Large();
+    if (oldBig == nullptr)
+        std::memcpy(oldSmall, row.small.slots, sizeof(oldSmall));
     const uint32_t oldSize = size;
-    uint32_t* newBig = nullptr;
     if (newSize > kSmallSlots) {
-        newBig = static_cast<uint32_t*>(std::calloc(newSize, sizeof(uint32_t)));
+        auto* newBig = static_cast<uint32_t*>(std::calloc(newSize, sizeof(uint32_t)));
         if (newBig == nullptr)
             return false;
+        row.big.slots = newBig;
+        row.big.large = large;
     } else {
-        std::memset(smallSlots, 0, sizeof(smallSlots));
+        delete large;   // a small row finds names by its walk
+        large = nullptr;
+        std::memset(&row.small, 0, sizeof(row.small));
     }
-    filled = 0;
-    bigSlots = newBig;
     size = newSize;
-    threshold = static_cast<uint32_t>(std::floor(static_cast<float>(newSize) * Rules::load));
     if (large != nullptr)
         large->resume.clear();   // every walk starts over in the new row
     for (uint32_t i = 0; i < oldSize; ++i) {
@@ -227,11 +274,11 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
 
 bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
 {
-    const QV_XMLQName& name = EntryAt(number)->name;
+    const QV_XMLQName& name = EntryAt(number)->name.get();
     // A large table has not looked for the slot yet; a small one found none
     // only when its row is full.
-    const bool rowFull = large == nullptr && slot == kNoSlot;
-    if (count >= threshold || rowFull) {
+    const bool rowFull = Large() == nullptr && slot == kNoSlot;
+    if (count >= thresholdOf(size) || rowFull) {
         if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * Rules::growth))))
             return false;
         slot = kNoSlot;
@@ -243,9 +290,9 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
     // Entry numbers of a row of bytes stay below its threshold (10).
     Occupy(slot, number + 1);
     ++count;
-    if (large != nullptr)
+    if (LargeIndex* large = Large())
         large->byName.emplace(LargeIndex::KeyOf(name), number);
-    else if (count >= kLargeFrom && bigSlots != nullptr)
+    else if (count >= kLargeFrom && IsBig())
         BuildLarge();
     return true;
 }
@@ -254,7 +301,7 @@ template <class V>
 void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
 {
     uint32_t slot = kNoSlot;
-    if (large != nullptr) {
+    if (LargeIndex* large = Large()) {
         auto it = large->byName.find(LargeIndex::KeyOf(name));
         if (it != large->byName.end()) {
             EntryAt(it->second)->value = std::forward<V>(value);
@@ -269,21 +316,21 @@ void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
         }
     }
     const uint32_t number = stored;
-    if (number < kInline) {
-        new (inlineEntries + number * sizeof(QV_XMLAttributeEntry))
-            QV_XMLAttributeEntry{name, std::forward<V>(value)};
-    } else {
-        const uint32_t at = number - kInline;
-        if (at == moreCapacity) {
-            const uint32_t grown = moreCapacity == 0 ? 4 : moreCapacity * 2;
-            auto* larger = static_cast<MoreEntry**>(QV_XMLObjectPool::Allocate(grown * sizeof(MoreEntry*)));
-            if (at > 0)
-                std::memcpy(larger, more, at * sizeof(MoreEntry*));
-            FreeMore();
-            more = larger;
-            moreCapacity = grown;
+    if (number == room) {
+        // One step at a time while small, where Trim would find little to
+        // give back; doubling beyond, so that a large table stays linear.
+        const uint32_t n = room < 8 ? room + 1 : room * 2;
+        QV_XMLAttributeEntry* moved = NewArray(n);
+        // Built before the old entries move: name or value may be one of them.
+        try {
+            new (moved + number) QV_XMLAttributeEntry{name, std::forward<V>(value)};
+        } catch (...) {
+            QV_XMLObjectPool::Free(moved, n * sizeof(QV_XMLAttributeEntry));
+            throw;
         }
-        more[at] = new MoreEntry{QV_XMLAttributeEntry{name, std::forward<V>(value)}};
+        MoveInto(moved, n);
+    } else {
+        new (entries + number) QV_XMLAttributeEntry{name, std::forward<V>(value)};
     }
     ++stored;
     // Only a table beyond the largest size refuses an entry; the entry stays
@@ -304,24 +351,20 @@ void QV_XMLAttributeTable::Put(const QV_XMLQName& name, XMLPD_WString&& value)
 
 void QV_XMLAttributeTable::Clear()
 {
-    if (bigSlots != nullptr)
-        std::memset(bigSlots, 0, size * sizeof(uint32_t));
-    else
-        std::memset(smallSlots, 0, sizeof(smallSlots));
-    filled = 0;
+    if (IsBig()) {
+        std::memset(row.big.slots, 0, size * sizeof(uint32_t));
+        delete row.big.large;
+        row.big.large = nullptr;
+    } else {
+        std::memset(&row.small, 0, sizeof(row.small));
+    }
     count = 0;
-    delete large;
-    large = nullptr;
     DestroyEntries();
 }
 
 void QV_XMLAttributeTable::DestroyEntries()
 {
-    for (uint32_t number = stored; number > 0; --number) {
-        if (number - 1 < kInline)
-            EntryAt(number - 1)->~QV_XMLAttributeEntry();
-        else
-            delete more[number - 1 - kInline];
-    }
+    for (uint32_t number = stored; number > 0; --number)
+        entries[number - 1].~QV_XMLAttributeEntry();
     stored = 0;
 }

@@ -44,7 +44,7 @@ void QV_XMLBasedObject::xboHandleXMLAttributes(QV_XMLAttributeList& attributes)
     for (unsigned i = 0; i < n; ++i) {
         if (attributes.isNameSpaceDeclaration(i))
             continue;
-        xboHandleXMLAttribute(attributes.getName(i, classID.nameSpace), attributes.getValue(i));
+        xboHandleXMLAttribute(attributes.getName(i, classID->nameSpace), attributes.getValue(i));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "xml/inc/QV_XMLBasedObject_DOM.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "xml/inc/QV_QuorinParser.h"
@@ -17,41 +18,67 @@ namespace {
 
 constexpr uint8_t kAttributeRecord = 3;
 constexpr uint32_t kTableSize = 10;
-
-// Growing 1, 2, 4 one child at a time would cost an allocation per step.
-uint32_t childCapacity(uint32_t count)
-{
-    if (count <= 4)
-        return count == 0 ? 0 : 4;
-    return 1u << (32 - __builtin_clz(count - 1));
-}
+// Lists up to this size come from the pool's size classes.
+constexpr size_t kShrinkBelow = 512;
 
 }  // namespace
 
+void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, QV_XMLAttributeTable* t)
+{
+    Block* old = block();
+    const uint32_t count = old != nullptr ? old->count : 0;
+    const uint32_t marked = capacity | (t != nullptr ? kHasTable : 0);
+    auto* grown = static_cast<Block*>(QV_XMLObjectPool::Allocate(bytesFor(marked)));
+    grown->count = count;
+    grown->capacity = marked;
+    if (t != nullptr)
+        *tableSlot(grown) = t;
+    if (count > 0)
+        std::memcpy(grown->items, old->items, count * sizeof(QV_XMLBasedObject*));
+    if (old != nullptr)
+        QV_XMLObjectPool::Free(old, bytesFor(old->capacity));
+    bits = reinterpret_cast<uintptr_t>(grown) | (bits & kFlag);
+}
+
 void QV_XMLBasedObject_DOM::ChildList::push_back(QV_XMLBasedObject* child)
 {
-    const uint32_t capacity = childCapacity(count);
-    if (count == capacity) {
+    Block* b = block();
+    const uint32_t capacity = b != nullptr ? b->capacity & ~kHasTable : 0;
+    if (b == nullptr || b->count == capacity) {
         if (capacity >= 0x40000000u)
             throw std::bad_alloc();
-        const uint32_t grown = capacity == 0 ? 4 : capacity * 2;
-        auto** larger =
-            static_cast<QV_XMLBasedObject**>(QV_XMLObjectPool::Allocate(grown * sizeof(QV_XMLBasedObject*)));
-        if (count > 0)
-            std::memcpy(larger, items, count * sizeof(QV_XMLBasedObject*));
-        if (items != nullptr)
-            QV_XMLObjectPool::Free(items, capacity * sizeof(QV_XMLBasedObject*));
-        items = larger;
+        resize(capacity == 0 ? 1 : capacity * 2, table());
+        b = block();
     }
-    items[count++] = child;
+    b->items[b->count++] = child;
+}
+
+void QV_XMLBasedObject_DOM::ChildList::shrink()
+{
+    // Only where the cut pays: a large list would be copied whole to save
+    // little, and it would hold old and new copy at once.
+    const Block* b = block();
+    if (b != nullptr && b->count < (b->capacity & ~kHasTable) && bytesFor(b->capacity) <= kShrinkBelow)
+        resize(b->count, table());
 }
 
 void QV_XMLBasedObject_DOM::ChildList::release()
 {
-    if (items != nullptr)
-        QV_XMLObjectPool::Free(items, childCapacity(count) * sizeof(QV_XMLBasedObject*));
-    items = nullptr;
-    count = 0;
+    QV_XMLAttributeTable* t = table();
+    if (Block* b = block())
+        QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
+    bits = (t != nullptr ? reinterpret_cast<uintptr_t>(t) | kTable : 0) | (bits & kFlag);
+}
+
+void QV_XMLBasedObject_DOM::ChildList::setTable(QV_XMLAttributeTable* t)
+{
+    Block* b = block();
+    if (b == nullptr)
+        bits = (t != nullptr ? reinterpret_cast<uintptr_t>(t) | kTable : 0) | (bits & kFlag);
+    else if ((b->capacity & kHasTable) != 0)
+        *tableSlot(b) = t;
+    else if (t != nullptr)
+        resize(b->capacity, t);
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id) : QV_XMLBasedObject(id) {}
@@ -62,7 +89,8 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id, QV_QuorinPar
     try {
         xboHandleAttributes(parser);
     } catch (...) {
-        delete extraAttributes;
+        delete children.table();
+        children.setTable(nullptr);
         throw;
     }
 }
@@ -73,7 +101,8 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id, QV_XMLAttrib
     try {
         xboHandleXMLAttributes(attributes);
     } catch (...) {
-        delete extraAttributes;
+        delete children.table();
+        children.setTable(nullptr);
         throw;
     }
 }
@@ -81,13 +110,15 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id, QV_XMLAttrib
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other) : QV_XMLBasedObject(other)
 {
     try {
-        if (other.extraAttributes != nullptr)
-            extraAttributes = new QV_XMLAttributeTable(*other.extraAttributes);
+        if (other.children.table() != nullptr)
+            children.setTable(new QV_XMLAttributeTable(*other.children.table()));
         for (const QV_XMLBasedObject* child : other.children)
             xboAddChild(child->xboClone());
+        children.shrink();
     } catch (...) {
         xboClear(true, true);
-        delete extraAttributes;
+        delete children.table();
+        children.setTable(nullptr);
         throw;
     }
 }
@@ -96,21 +127,23 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other,
     : QV_XMLBasedObject(other)
 {
     try {
-        if (other.extraAttributes != nullptr)
-            extraAttributes = new QV_XMLAttributeTable(*other.extraAttributes);
+        if (other.children.table() != nullptr)
+            children.setTable(new QV_XMLAttributeTable(*other.children.table()));
         for (const QV_XMLBasedObject* child : other.children)
             if (excluded.count(child->xboGetClassID()) == 0)
                 xboAddChild(child->xboCloneExcluding(excluded));
+        children.shrink();
     } catch (...) {
         xboClear(true, true);
-        delete extraAttributes;
+        delete children.table();
+        children.setTable(nullptr);
         throw;
     }
 }
 
 QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
 {
-    delete extraAttributes;
+    delete children.table();
     for (QV_XMLBasedObject* child : children) {
         child->setParent(nullptr);
         delete child;
@@ -133,13 +166,15 @@ bool QV_XMLBasedObject_DOM::xboIsEqual(const QV_XMLBasedObject& other) const
 
 bool QV_XMLBasedObject_DOM::xboIsEqualDOM(const QV_XMLBasedObject_DOM& other) const
 {
-    if ((extraAttributes == nullptr) != (other.extraAttributes == nullptr))
+    const QV_XMLAttributeTable* mineTable = children.table();
+    const QV_XMLAttributeTable* otherTable = other.children.table();
+    if ((mineTable == nullptr) != (otherTable == nullptr))
         return false;
-    if (extraAttributes != nullptr) {
-        if (extraAttributes->Count() != other.extraAttributes->Count())
+    if (mineTable != nullptr) {
+        if (mineTable->Count() != otherTable->Count())
             return false;
-        for (const QV_XMLAttributeEntry* e : *other.extraAttributes) {
-            const QV_XMLAttributeEntry* mine = extraAttributes->Find(e->name);
+        for (const QV_XMLAttributeEntry* e : *otherTable) {
+            const QV_XMLAttributeEntry* mine = mineTable->Find(e->name);
             if (mine == nullptr || !mine->value.IsEqual(e->value))
                 return false;
         }
@@ -171,7 +206,10 @@ QV_XMLBasedObject* QV_XMLBasedObject_DOM::xboAddChild(QV_XMLBasedObject* child)
     return child;
 }
 
-void QV_XMLBasedObject_DOM::xboEndElement() {}
+void QV_XMLBasedObject_DOM::xboEndElement()
+{
+    children.shrink();
+}
 
 void QV_XMLBasedObject_DOM::xboWriteXML(QV_XMLWriter& writer) const
 {
@@ -216,22 +254,77 @@ bool QV_XMLBasedObject_DOM::xboHandleXMLAttribute(const QV_XMLQName&, const char
     return false;
 }
 
+namespace {
+
+// Extra attributes read from a stream, which does not say how many follow:
+// a few wait here, so that the table is mostly made once at its final size.
+class WaitingAttributes {
+public:
+    WaitingAttributes() = default;
+    WaitingAttributes(const WaitingAttributes&) = delete;
+    WaitingAttributes& operator=(const WaitingAttributes&) = delete;
+    ~WaitingAttributes() { Destroy(); }
+
+    bool Full() const { return count == kCapacity; }
+    void Add(const QV_XMLQName& name, const std::u16string& value)
+    {
+        new (At(count)) Waiting{name, XMLPD_WString(value)};
+        ++count;
+    }
+    bool Empty() const { return count == 0; }
+    void MoveTo(QV_XMLAttributeTable& table)
+    {
+        table.Reserve(table.Count() + count);
+        for (unsigned i = 0; i < count; ++i)
+            table.Put(At(i)->name, std::move(At(i)->value));
+        Destroy();
+    }
+
+private:
+    struct Waiting {
+        QV_XMLQName name;
+        XMLPD_WString value;
+    };
+    static constexpr unsigned kCapacity = 8;
+    Waiting* At(unsigned i) { return reinterpret_cast<Waiting*>(raw) + i; }
+    void Destroy()
+    {
+        for (unsigned i = 0; i < count; ++i)
+            At(i)->~Waiting();
+        count = 0;
+    }
+
+    unsigned count = 0;
+    alignas(Waiting) unsigned char raw[kCapacity * sizeof(Waiting)];
+};
+
+}  // namespace
+
 void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
 {
+    WaitingAttributes waiting;
+    std::u16string value;   // reused: the table keeps a copy of each value's size
     // The element's end record always follows, so running out of data here
     // is a truncated stream: the peek reports it.
     while (parser.PeekUChar() == kAttributeRecord) {
         parser.ReadUChar();
         // Resolves the two atoms and refuses a name that could not stand in XML text.
-        QV_XMLQName name = parser.ReadAttributeName(classID.nameSpace);
+        QV_XMLQName name = parser.ReadAttributeName(classID->nameSpace);
         if (xboHandleAttribute(name, parser))
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())
-            observer->unhandledAttribute(true, classID, name);
-        std::u16string value;
-        if (parser.GetXMLString(value))
-            setExtraAttribute(name, XMLPD_WString(std::move(value)));
+            observer->unhandledAttribute(true, *classID, name);
+        if (parser.GetXMLString(value)) {
+            if (waiting.Full())
+                waiting.MoveTo(attributeTable());
+            waiting.Add(name, value);
+        }
     }
+    if (waiting.Empty())
+        return;
+    QV_XMLAttributeTable& table = attributeTable();
+    waiting.MoveTo(table);
+    table.Trim();   // a name given twice took one entry
 }
 
 void QV_XMLBasedObject_DOM::xboHandleXMLAttributes(QV_XMLAttributeList& attributes)
@@ -240,41 +333,53 @@ void QV_XMLBasedObject_DOM::xboHandleXMLAttributes(QV_XMLAttributeList& attribut
     for (unsigned i = 0; i < n; ++i) {
         if (attributes.isNameSpaceDeclaration(i))
             continue;
-        QV_XMLQName name = attributes.getName(i, classID.nameSpace);
+        QV_XMLQName name = attributes.getName(i, classID->nameSpace);
         const char16_t* value = attributes.getValue(i);
         if (xboHandleXMLAttribute(name, value))
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())
-            observer->unhandledAttribute(false, classID, name);
+            observer->unhandledAttribute(false, *classID, name);
         XMLPD_WString text;
         text = value;
-        setExtraAttribute(name, std::move(text));
+        QV_XMLAttributeTable& table = attributeTable();
+        if (table.Count() == 0)
+            table.Reserve(n - i);   // room for the rest, given back below
+        table.Put(name, std::move(text));
     }
+    if (QV_XMLAttributeTable* table = children.table())
+        table->Trim();
+}
+
+QV_XMLAttributeTable& QV_XMLBasedObject_DOM::attributeTable()
+{
+    if (QV_XMLAttributeTable* table = children.table())
+        return *table;
+    std::unique_ptr<QV_XMLAttributeTable> made(new QV_XMLAttributeTable(kTableSize));
+    children.setTable(made.get());   // may grow the child block
+    return *made.release();
 }
 
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value)
 {
-    if (extraAttributes == nullptr)
-        extraAttributes = new QV_XMLAttributeTable(kTableSize);
-    extraAttributes->Put(name, value);
+    attributeTable().Put(name, value);
 }
 
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, XMLPD_WString&& value)
 {
-    if (extraAttributes == nullptr)
-        extraAttributes = new QV_XMLAttributeTable(kTableSize);
-    extraAttributes->Put(name, std::move(value));
+    attributeTable().Put(name, std::move(value));
 }
 
 unsigned QV_XMLBasedObject_DOM::getExtraAttributeCount() const
 {
-    return extraAttributes != nullptr ? extraAttributes->Count() : 0;
+    const QV_XMLAttributeTable* table = children.table();
+    return table != nullptr ? table->Count() : 0;
 }
 
 void QV_XMLBasedObject_DOM::xboClear(bool attributes, bool clearChildren)
 {
-    if (attributes && extraAttributes != nullptr && extraAttributes->Count() > 0)
-        extraAttributes->Clear();
+    QV_XMLAttributeTable* table = children.table();
+    if (attributes && table != nullptr && table->Count() > 0)
+        table->Clear();
     if (clearChildren) {
         for (QV_XMLBasedObject* child : children) {
             child->setParent(nullptr);
@@ -286,17 +391,19 @@ void QV_XMLBasedObject_DOM::xboClear(bool attributes, bool clearChildren)
 
 void QV_XMLBasedObject_DOM::xboGetAttributeNames(std::vector<QV_XMLQName>& names) const
 {
-    if (extraAttributes == nullptr)
+    const QV_XMLAttributeTable* table = children.table();
+    if (table == nullptr)
         return;
-    for (const QV_XMLAttributeEntry* e : *extraAttributes)
-        names.push_back(e->name);
+    for (const QV_XMLAttributeEntry* e : *table)
+        names.push_back(e->name.get());
 }
 
 XMLPD_Base* QV_XMLBasedObject_DOM::xboGetAttribute(const QV_XMLQName& name)
 {
-    if (extraAttributes == nullptr)
+    const QV_XMLAttributeTable* table = children.table();
+    if (table == nullptr)
         return nullptr;
-    QV_XMLAttributeEntry* e = extraAttributes->Find(name);
+    QV_XMLAttributeEntry* e = table->Find(name);
     return e != nullptr ? &e->value : nullptr;
 }
 
@@ -322,20 +429,22 @@ const QV_XMLBasedObject* QV_XMLBasedObject_DOM::xboGetChild(unsigned index) cons
 
 unsigned QV_XMLBasedObject_DOM::xboWriteAttributesXML(QV_XMLWriter& writer) const
 {
-    if (extraAttributes == nullptr)
+    const QV_XMLAttributeTable* table = children.table();
+    if (table == nullptr)
         return 0;
-    for (const QV_XMLAttributeEntry* e : *extraAttributes)
-        writer.writeAttribute(e->name, e->value);
-    return extraAttributes->Count();
+    for (const QV_XMLAttributeEntry* e : *table)
+        writer.writeAttribute(e->name.get(), e->value);
+    return table->Count();
 }
 
 unsigned QV_XMLBasedObject_DOM::xboWriteAttributesBinary(QV_QuorinWriter& writer) const
 {
-    if (extraAttributes == nullptr)
+    const QV_XMLAttributeTable* table = children.table();
+    if (table == nullptr)
         return 0;
-    for (const QV_XMLAttributeEntry* e : *extraAttributes)
-        writer.writeAttribute(e->name, e->value);
-    return extraAttributes->Count();
+    for (const QV_XMLAttributeEntry* e : *table)
+        writer.writeAttribute(e->name.get(), e->value);
+    return table->Count();
 }
 
 void QV_XMLBasedObject_DOM::xboWriteChildrenXML(QV_XMLWriter& writer) const
@@ -352,10 +461,10 @@ void QV_XMLBasedObject_DOM::xboWriteChildrenBinary(QV_QuorinWriter& writer) cons
 
 void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 {
-    const std::u16string& t = text.GetValue();
+    const std::u16string_view t = text.View();
     if (t.empty())
         return;
-    if (children.flag)
+    if (children.flag())
         writer.writeCDATA(t.data(), static_cast<unsigned>(t.size()));
     else
         writer.writeText(t.data(), static_cast<unsigned>(t.size()));
@@ -363,12 +472,12 @@ void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 
 void QV_XMLBasedObject_DOM::xboWriteTextBinary(QV_QuorinWriter& writer) const
 {
-    const std::u16string& t = text.GetValue();
+    const std::u16string_view t = text.View();
     if (!t.empty())
         writer.writeText(t.data(), static_cast<int>(t.size()));
 }
 
 const QV_XMLNameSpace* QV_XMLBasedObject_DOM::xboGetParentNameSpace() const
 {
-    return parent != nullptr ? parent->getClassID().nameSpace : classID.nameSpace;
+    return parent != nullptr ? parent->getClassID().nameSpace : classID->nameSpace;
 }

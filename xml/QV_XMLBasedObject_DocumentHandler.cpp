@@ -291,8 +291,15 @@ void QV_XMLBasedObject_DocumentHandler::flushText()
         ++begin;
     while (end > begin && isBlank(pendingText[end - 1]))
         --end;
-    if (current != nullptr && end > begin)
-        current->getText().GetValue().append(pendingText, begin, end - begin);
+    if (current != nullptr && end > begin) {
+        XMLPD_WString& text = current->getText();
+        // The first run is kept at its size; text in several runs (around
+        // child elements) is joined in a growing string.
+        if (!text.IsSet())
+            text.Assign(pendingText.data() + begin, end - begin);
+        else
+            text.GetValue().append(pendingText, begin, end - begin);
+    }
     pendingText.clear();
 }
 

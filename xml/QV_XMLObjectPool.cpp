@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr std::size_t kGranule = 16;
+// Tree objects hold pointers and 64-bit numbers at most: 8-byte steps fit
+// them without padding each to 16.
+constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargest = 512;
 constexpr std::size_t kClasses = kLargest / kGranule;
 // Large enough to come straight from the system and go straight back.

@@ -14,8 +14,11 @@
 // its local name's atom id, as in QVPSHashSet.
 //
 // Documents hold hundreds of thousands of small elements, so the index of a
-// small table is a row of bytes holding entry numbers, and the first entries
-// live inside the table itself.
+// small table is a row of bytes holding entry numbers inside the table, and
+// the entries are one array that grows one entry at a time while small and
+// is cut to its length by Trim (a finished element's table has no spare
+// entries). Adding a name moves the entries: pointers from Find last until
+// the next Put of a new name.
 class QV_XMLAttributeTable {
 public:
     QV_XML_POOLED_ALLOCATION
@@ -32,6 +35,11 @@ public:
     QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const;
     uint32_t Count() const { return count; }
     void Clear();
+    // Makes room for n entries in all: exactly n on an empty array, else
+    // at least twice the room there is (no effect below it).
+    void Reserve(uint32_t n);
+    // Frees the entry array's spare room (once no more names are coming).
+    void Trim();
 
     class Iterator {
     public:
@@ -49,13 +57,13 @@ public:
     private:
         void Skip()
         {
-            if (table->bigSlots == nullptr) {
+            if (!table->IsBig()) {
                 // A small row knows its filled slots: no walk over the gaps.
-                const uint32_t rest = slot < kSmallSlots ? table->filled >> slot : 0;
+                const uint32_t rest = slot < kSmallSlots ? table->row.small.filled >> slot : 0;
                 slot = rest != 0 ? slot + static_cast<uint32_t>(__builtin_ctz(rest)) : table->size;
                 return;
             }
-            while (slot < table->size && table->bigSlots[slot] == 0)
+            while (slot < table->size && table->row.big.slots[slot] == 0)
                 ++slot;
         }
         const QV_XMLAttributeTable* table;
@@ -66,27 +74,20 @@ public:
 
 private:
     static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
-    static const uint32_t kInline = 2;
     // Index rows up to this many slots are bytes inside the table (13 holds
     // a table made for 10).
     static const uint32_t kSmallSlots = 13;
 
-    struct MoreEntry {
-        QV_XML_POOLED_ALLOCATION
-        QV_XMLAttributeEntry entry;
-    };
-
     template <class V>
     void Store(const QV_XMLQName& name, V&& value);
     void DestroyEntries();
-    void FreeMore();
-    uint32_t SlotValue(uint32_t slot) const { return bigSlots != nullptr ? bigSlots[slot] : smallSlots[slot]; }
-    QV_XMLAttributeEntry* EntryAt(uint32_t number) const
-    {
-        return number < kInline ? reinterpret_cast<QV_XMLAttributeEntry*>(
-                                      const_cast<unsigned char*>(inlineEntries) + number * sizeof(QV_XMLAttributeEntry))
-                                : &more[number - kInline]->entry;
-    }
+    void FreeEntries();
+    static QV_XMLAttributeEntry* NewArray(uint32_t n);
+    // Moves the stored entries to moved, an array of n entries, and frees the old one.
+    void MoveInto(QV_XMLAttributeEntry* moved, uint32_t n);
+    void Reallocate(uint32_t n);
+    uint32_t SlotValue(uint32_t slot) const { return IsBig() ? row.big.slots[slot] : row.small.slots[slot]; }
+    QV_XMLAttributeEntry* EntryAt(uint32_t number) const { return entries + number; }
     uint32_t FindSlot(const QV_XMLQName& name) const;
     // The first free slot of hash h's probe sequence at or after the given
     // step; the step it was found at goes to landed.
@@ -107,17 +108,30 @@ private:
     // only fill until the table is cleared or grows).
     struct LargeIndex;
     static const uint32_t kLargeFrom = 32;
-    LargeIndex* large = nullptr;
     void BuildLarge();
 
+    // A row of more than kSmallSlots slots is an array of its own; only
+    // such a table may have a large index.
+    bool IsBig() const { return size > kSmallSlots; }
+    uint32_t* BigSlots() const { return IsBig() ? row.big.slots : nullptr; }
+    LargeIndex* Large() const { return IsBig() ? row.big.large : nullptr; }
+
+    // The two forms of the index share their bytes.
+    union Row {
+        struct {
+            uint16_t filled;   // one bit for each filled slot
+            uint8_t slots[kSmallSlots];
+        } small;
+        struct {
+            uint32_t* slots;
+            LargeIndex* large;
+        } big;
+    };
+
+    QV_XMLAttributeEntry* entries = nullptr;
+    Row row = {};
     uint32_t count = 0;      // indexed entries
     uint32_t size = 0;       // slots
-    uint32_t threshold = 0;  // count that makes the next index grow
     uint32_t stored = 0;     // entries constructed (an entry the index refused stays stored)
-    uint32_t* bigSlots = nullptr;
-    MoreEntry** more = nullptr;   // entries from number kInline on
-    uint32_t moreCapacity = 0;
-    uint16_t filled = 0;     // a small row's filled slots, one bit each
-    uint8_t smallSlots[kSmallSlots];
-    alignas(QV_XMLAttributeEntry) unsigned char inlineEntries[kInline * sizeof(QV_XMLAttributeEntry)];
+    uint32_t room = 0;       // entries the array holds
 };

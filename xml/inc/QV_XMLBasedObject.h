@@ -4,6 +4,7 @@
 
 #include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLQName.h"
+#include "xml/inc/QV_XMLQNameInterning.h"
 #include "xml/inc/XMLPD_WString.h"
 
 class QV_XMLWriter;
@@ -46,19 +47,19 @@ public:
     static const QV_XMLQName& staticClassID();
 
     // The class id this element was created with (the tag the writers use).
-    const QV_XMLQName& getClassID() const { return classID; }
-    const QV_XMLNameSpace* getNameSpace() const { return classID.nameSpace; }
+    const QV_XMLQName& getClassID() const { return *classID; }
+    const QV_XMLNameSpace* getNameSpace() const { return classID->nameSpace; }
     QV_XMLBasedObject* getParent() const { return parent; }
     void setParent(QV_XMLBasedObject* p) { parent = p; }
     const XMLPD_WString& getText() const { return text; }
     XMLPD_WString& getText() { return text; }
 
 protected:
-    explicit QV_XMLBasedObject(const QV_XMLQName& id) : classID(id) {}
+    explicit QV_XMLBasedObject(const QV_XMLQName& id) : classID(&QV_XMLInternQName(id)) {}
     QV_XMLBasedObject(const QV_XMLBasedObject& other);
     QV_XMLBasedObject& operator=(const QV_XMLBasedObject&) = delete;
 
-    QV_XMLQName classID;
+    const QV_XMLQName* classID;   // the process-wide copy: one word per element
     QV_XMLBasedObject* parent = nullptr;
     XMLPD_WString text;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "xml/inc/QV_XMLBasedObject.h"
@@ -58,16 +60,20 @@ public:
     // creating the table on first use.
     void setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value);
     void setExtraAttribute(const QV_XMLQName& name, XMLPD_WString&& value);
-    bool hasExtraAttributeTable() const { return extraAttributes != nullptr; }
+    bool hasExtraAttributeTable() const { return children.table() != nullptr; }
     unsigned getExtraAttributeCount() const;
 
-    bool isCDATA() const { return children.flag; }
-    void setCDATA(bool c) { children.flag = c; }
+    bool isCDATA() const { return children.flag(); }
+    void setCDATA(bool c) { children.setFlag(c); }
 
 protected:
-    // The owned generic children, in a list whose capacity follows from its
-    // length (a power of two, at least 4): with the flag in the same word,
-    // an element takes six 16-byte units instead of seven.
+    // The owned generic children and the extra attribute table, in one word:
+    // null, the table (low bits 10) or a block holding count, capacity, the
+    // children and, when there is one, the table after them (low bits 00);
+    // bit 0 is the element's CDATA flag. Most elements have neither or only
+    // one of the two, and pay no word for the other. The block doubles while
+    // the element grows and is cut to its length when the element ends, so
+    // a finished tree carries no spare slots.
     class ChildList {
     public:
         ChildList() = default;
@@ -75,19 +81,59 @@ protected:
         ChildList& operator=(const ChildList&) = delete;
         ~ChildList() { release(); }
 
-        QV_XMLBasedObject* const* begin() const { return items; }
-        QV_XMLBasedObject* const* end() const { return items + count; }
-        size_t size() const { return count; }
-        QV_XMLBasedObject* operator[](size_t i) const { return items[i]; }
+        QV_XMLBasedObject* const* begin() const { return block() != nullptr ? block()->items : nullptr; }
+        QV_XMLBasedObject* const* end() const { return block() != nullptr ? block()->items + block()->count : nullptr; }
+        size_t size() const { return block() != nullptr ? block()->count : 0; }
+        QV_XMLBasedObject* operator[](size_t i) const { return block()->items[i]; }
         void push_back(QV_XMLBasedObject* child);
-        // Forgets the children (the caller deleted them) and frees the list.
+        // Gives the spare slots back.
+        void shrink();
+        // Forgets the children (the caller deleted them) and frees the list;
+        // the table stays.
         void release();
 
-        QV_XMLBasedObject** items = nullptr;
-        uint32_t count = 0;
-        bool flag = false;   // the element's CDATA flag, kept in the list's spare bytes
+        bool flag() const { return (bits & kFlag) != 0; }
+        void setFlag(bool f) { bits = (bits & ~kFlag) | (f ? kFlag : 0); }
+
+        // The table is the element's: the list only holds it.
+        QV_XMLAttributeTable* table() const
+        {
+            if ((bits & kTable) != 0)
+                return reinterpret_cast<QV_XMLAttributeTable*>(bits & ~kBits);
+            const Block* b = block();
+            return b != nullptr && (b->capacity & kHasTable) != 0 ? *tableSlot(b) : nullptr;
+        }
+        void setTable(QV_XMLAttributeTable* t);
+
+    private:
+        static constexpr uintptr_t kFlag = 1;
+        static constexpr uintptr_t kTable = 2;
+        static constexpr uintptr_t kBits = 3;
+        static constexpr uint32_t kHasTable = 0x80000000u;   // in capacity
+        struct Block {
+            uint32_t count;
+            uint32_t capacity;   // and kHasTable
+            QV_XMLBasedObject* items[1];
+        };
+        static size_t bytesFor(uint32_t capacity)
+        {
+            return offsetof(Block, items) + size_t(capacity & ~kHasTable) * sizeof(QV_XMLBasedObject*) +
+                   ((capacity & kHasTable) != 0 ? sizeof(QV_XMLAttributeTable*) : 0);
+        }
+        static QV_XMLAttributeTable** tableSlot(const Block* b)
+        {
+            return reinterpret_cast<QV_XMLAttributeTable**>(const_cast<QV_XMLBasedObject**>(b->items) +
+                                                            (b->capacity & ~kHasTable));
+        }
+        Block* block() const { return (bits & kTable) != 0 ? nullptr : reinterpret_cast<Block*>(bits & ~kBits); }
+        void resize(uint32_t capacity, QV_XMLAttributeTable* t);
+
+        uintptr_t bits = 0;
     };
 
-    QV_XMLAttributeTable* extraAttributes = nullptr;
     ChildList children;
+
+private:
+    // The table, made on first use.
+    QV_XMLAttributeTable& attributeTable();
 };

@@ -34,7 +34,6 @@ public:
     QV_XMLBasedObject* xboAddChild(QV_XMLBasedObject* child) override {
         return QV_XMLGeneratedAddChild(Self::classInfo(), *this, child);
     }
-    void xboEndElement() override {}
     void xboWriteXML(QV_XMLWriter& writer) const override {
         QV_XMLGeneratedWriteXML(Self::classInfo(), *this, writer);
     }

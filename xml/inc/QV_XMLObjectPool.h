@@ -4,7 +4,7 @@
 
 // Memory for the many small objects of element trees (elements, their child
 // lists, attribute tables and their entries), in size classes carved from
-// large blocks.
+// large blocks, aligned to 8 bytes (a class that needs more stays out).
 // Freed objects are reused; when the last live object goes (a converted
 // document deleted), the blocks go back to the system but one, kept for the
 // next document. Requests beyond the largest class, and every request in a

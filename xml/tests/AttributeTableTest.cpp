@@ -30,7 +30,7 @@ std::vector<std::u16string> Values(const QV_XMLAttributeTable& table)
     return out;
 }
 
-// Entries live partly inside the table and partly outside it; every path
+// Entries move as the table grows; every path
 // (new name, replaced value, growth, copy, clear and reuse) must see them all.
 TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
 {
@@ -60,6 +60,27 @@ TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
     EXPECT_EQ(uint32_t(n), copy.Count());
 }
 
+// A trimmed table is full: the next name moves every entry, while the new
+// value may be a reference into the table itself.
+TEST(AttributeTableTest, TrimmedTableTakesAValueOfItsOwn)
+{
+    for (int n : {1, 2, 3, 8, 9, 12}) {
+        QV_XMLAttributeTable table(10);
+        for (int i = 0; i < n; ++i)
+            table.Put(Name(i), Value("value number " + std::to_string(i)));
+        std::vector<std::u16string> before = Values(table);
+        table.Trim();
+        EXPECT_EQ(before, Values(table));
+        table.Put(Name(n), table.Find(Name(0))->value);
+        ASSERT_EQ(uint32_t(n + 1), table.Count());
+        EXPECT_EQ(u"value number 0", table.Find(Name(n))->value.GetValue());
+        EXPECT_EQ(u"value number 0", table.Find(Name(0))->value.GetValue());
+        table.Trim();
+        QV_XMLAttributeTable copy(table);
+        EXPECT_EQ(Values(table), Values(copy));
+    }
+}
+
 // The writers emit extra attributes in the table's slot order, which stored
 // documents and golden outputs fix: the order of an open-addressing set with
 // these keys, as QVPSHashSet keeps it, through growth, copies and reuse.
@@ -68,7 +89,7 @@ struct ReferenceTraits {
     static uint32_t Hash(const Key& name) { return name.localName != nullptr ? name.localName->id : 0; }
     static bool Equal(const QV_XMLAttributeEntry& e, const Key& name)
     {
-        return e.name.nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
+        return e.name->nameSpace == name.nameSpace && Hash(e.name) == Hash(name);
     }
     static const Key& KeyOf(const QV_XMLAttributeEntry& e) { return e.name; }
 };
@@ -77,7 +98,7 @@ std::vector<std::string> Order(const QV_XMLAttributeTable& table)
 {
     std::vector<std::string> out;
     for (const QV_XMLAttributeEntry* e : table)
-        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+        out.push_back(AtomText(e->name->localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name->nameSpace)));
     return out;
 }
 
@@ -85,7 +106,7 @@ std::vector<std::string> Order(const QVPSHashSet<QV_XMLAttributeEntry, Reference
 {
     std::vector<std::string> out;
     for (const QV_XMLAttributeEntry* e : set)
-        out.push_back(AtomText(e->name.localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name.nameSpace)));
+        out.push_back(AtomText(e->name->localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name->nameSpace)));
     return out;
 }
 

@@ -75,8 +75,9 @@ TEST(ObjectPoolTest, ObjectsNeverOverlap)
         EXPECT_TRUE(each);
 }
 
-// Child lists grow in steps and keep their order through every step, a
-// clone and a clear; the element's CDATA flag shares their storage word.
+// Child lists grow in steps and keep their order through every step, the
+// cut at the element's end, a clone and a clear; the element's CDATA flag
+// shares their storage word.
 TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
 {
     for (int n : {0, 1, 4, 5, 8, 9, 33}) {
@@ -84,12 +85,19 @@ TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
         parent->setCDATA(true);
         for (int i = 0; i < n; ++i)
             AddChild(*parent, Name(("c" + std::to_string(i)).c_str()));
+        parent->xboEndElement();
         ASSERT_EQ(unsigned(n), parent->xboGetChildCount());
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ("c" + std::to_string(i), Local(*parent->xboGetChild(unsigned(i))));
             ASSERT_EQ(parent.get(), parent->xboGetChild(unsigned(i))->getParent());
         }
         EXPECT_TRUE(parent->isCDATA());
+        // A list cut to its length still grows.
+        AddChild(*parent, Name("last"));
+        ASSERT_EQ(unsigned(n + 1), parent->xboGetChildCount());
+        EXPECT_EQ("last", Local(*parent->xboGetChild(unsigned(n))));
+        if (n > 0)
+            EXPECT_EQ("c0", Local(*parent->xboGetChild(0)));
         std::unique_ptr<QV_XMLBasedObject> clone(parent->xboClone());
         EXPECT_TRUE(clone->xboIsEqual(*parent));
         parent->xboClear(false, true);
@@ -97,6 +105,53 @@ TEST(ObjectPoolTest, ChildListsKeepOrderAcrossGrowthCloneAndClear)
         EXPECT_TRUE(parent->isCDATA());
         AddChild(*parent, Name("again"));
         EXPECT_EQ("again", Local(*parent->xboGetChild(0)));
-        EXPECT_EQ(unsigned(n), clone->xboGetChildCount());
+        EXPECT_EQ(unsigned(n + 1), clone->xboGetChildCount());
+    }
+}
+
+// Children and extra attributes share the element's one word whichever
+// comes first; clearing either leaves the other, and the CDATA flag, alone.
+TEST(ObjectPoolTest, ChildrenAndExtraAttributesShareTheirWord)
+{
+    for (bool attributesFirst : {true, false}) {
+        for (int n : {0, 1, 3, 9}) {
+            SCOPED_TRACE(std::to_string(n) + (attributesFirst ? " children after" : " children before"));
+            std::unique_ptr<QV_XMLBasedObject_DOM> parent = Element(Name("p"));
+            parent->setCDATA(true);
+            auto addChildren = [&] {
+                for (int i = 0; i < n; ++i)
+                    AddChild(*parent, Name(("c" + std::to_string(i)).c_str()));
+            };
+            if (!attributesFirst)
+                addChildren();
+            SetAttr(*parent, Name("a"), "first value");
+            SetAttr(*parent, Name("b"), "second value");
+            if (attributesFirst)
+                addChildren();
+            parent->xboEndElement();
+            ASSERT_EQ(unsigned(n), parent->xboGetChildCount());
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ("c" + std::to_string(i), Local(*parent->xboGetChild(unsigned(i))));
+            EXPECT_EQ("first value", AttrValue(*parent, Name("a")));
+            EXPECT_EQ("second value", AttrValue(*parent, Name("b")));
+            EXPECT_TRUE(parent->isCDATA());
+
+            std::unique_ptr<QV_XMLBasedObject> clone(parent->xboClone());
+            EXPECT_TRUE(clone->xboIsEqual(*parent));
+
+            parent->xboClear(false, true);
+            EXPECT_EQ(0u, parent->xboGetChildCount());
+            EXPECT_EQ("second value", AttrValue(*parent, Name("b")));
+            AddChild(*parent, Name("again"));
+            SetAttr(*parent, Name("c"), "third value");
+            EXPECT_EQ("again", Local(*parent->xboGetChild(0)));
+            EXPECT_EQ("first value", AttrValue(*parent, Name("a")));
+            EXPECT_EQ("third value", AttrValue(*parent, Name("c")));
+            parent->xboClear(true, false);
+            EXPECT_EQ(0u, parent->getExtraAttributeCount());
+            EXPECT_EQ(1u, parent->xboGetChildCount());
+            EXPECT_TRUE(parent->isCDATA());
+            EXPECT_FALSE(clone->xboIsEqual(*parent));
+        }
     }
 }

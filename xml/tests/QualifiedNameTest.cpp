@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "psio/QVPS_StringOutputStream.h"
@@ -9,6 +10,7 @@
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
+#include "xml/inc/QV_XMLQNameInterning.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLSplitNameCache.h"
 #include "xml/tests/ValueTestSupport.h"
@@ -176,4 +178,32 @@ TEST(QualifiedNameTest, BinaryNamesRelativeToTheCurrentNamespace)
     }
     EXPECT_EQ(valuetest::Hex(stream.Str().substr(valuetest::kHeaderLength)),
               "12 32 01 6E 32 03 71 6E 62 07 12 07");
+}
+
+// Threads that intern overlapping sets of names, enough to grow the table
+// several times while others read it, all get one copy per name.
+TEST(QualifiedNameTest, InterningGivesOneCopyPerNameAcrossThreads)
+{
+    const QV_XMLNameSpace* ns = xmltest::NameSpace("it", "http://example.com/interning");
+    const int names = 3000;
+    std::vector<QV_XMLQName> wanted;
+    for (int i = 0; i < names; ++i)
+        wanted.push_back(xmltest::Name(("interned" + std::to_string(i)).c_str(), i % 2 == 0 ? ns : nullptr));
+    std::vector<std::vector<const QV_XMLQName*>> got(4, std::vector<const QV_XMLQName*>(names));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int k = 0; k < names; ++k) {
+                const int i = t % 2 == 0 ? k : names - 1 - k;
+                got[t][i] = &QV_XMLInternQName(wanted[i]);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < names; ++i) {
+        ASSERT_TRUE(*got[0][i] == wanted[i]) << i;
+        for (int t = 1; t < 4; ++t)
+            ASSERT_EQ(got[0][i], got[t][i]) << i;
+    }
+    EXPECT_EQ(got[0][7], &QV_XMLInternQName(wanted[7]));
 }

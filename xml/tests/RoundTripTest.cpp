@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "XMLTestSupport.h"
+#include "xml/inc/QV_XMLAttributeTable.h"
 
 using namespace xmltest;
 
@@ -154,4 +155,39 @@ TEST(RoundTrip, CharactersXMLCannotHoldAreShownByValue)
     std::string text = Write(*tree, 0);
     EXPECT_NE(text.find("x[0xffff][0x1]y"), std::string::npos) << text;
     EXPECT_TRUE(Parse(text));
+}
+
+// An element read from the binary form files its extra attributes in stream
+// order, a few at a time: its slot order is that of a table given the same
+// names one by one, at every count around the batch size.
+TEST(RoundTrip, ExtraAttributesFromTheStreamKeepTheTablesOrder)
+{
+    for (int n : {1, 3, 8, 9, 16, 17, 40}) {
+        std::string text = "<r xmlns:a='http://example.com/rt-a'>";
+        text += "<e";
+        for (int i = 0; i < n; ++i)
+            text += " n" + std::to_string(i * 7 % 41) + "='v" + std::to_string(i) + "'" +
+                    (i % 3 == 0 ? " a:n" + std::to_string(i) + "='w'" : "");
+        text += "/></r>";
+        auto tree = Parse(text);
+        ASSERT_TRUE(tree);
+        auto back = Parse(Write(*tree, 1));
+        ASSERT_TRUE(back);
+        const auto& written = static_cast<const QV_XMLBasedObject_DOM&>(*tree->xboGetChild(0));
+        const auto& read = static_cast<const QV_XMLBasedObject_DOM&>(*back->xboGetChild(0));
+        std::vector<QV_XMLQName> streamOrder;
+        written.xboGetAttributeNames(streamOrder);
+        QV_XMLAttributeTable expected(10);
+        for (const QV_XMLQName& name : streamOrder)
+            expected.Put(name, *static_cast<const XMLPD_WString*>(written.xboGetAttribute(name)));
+        std::vector<QV_XMLQName> readOrder;
+        read.xboGetAttributeNames(readOrder);
+        ASSERT_EQ(expected.Count(), readOrder.size()) << n;
+        size_t i = 0;
+        for (const QV_XMLAttributeEntry* e : expected) {
+            EXPECT_TRUE(readOrder[i] == e->name) << n << " at " << i;
+            EXPECT_EQ(AttrValue(read, e->name), AttrValue(written, e->name));
+            ++i;
+        }
+    }
 }
