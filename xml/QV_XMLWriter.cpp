@@ -67,25 +67,15 @@ bool needsEscape(char16_t u)
     return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
 }
 
-// The ASCII units that go out as they are in both contexts.
-struct PlainUnits {
-    bool plain[128];
-    PlainUnits()
-    {
-        for (unsigned u = 0; u < 128; ++u)
-            plain[u] = !needsEscape(static_cast<char16_t>(u));
-    }
-};
-
 // Escapes UTF-16 text; runs that need nothing go out in one call.
 void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char16_t* text, unsigned length,
                 Context context)
 {
+    // The UTF-8 writer's plain units are exactly the ASCII ones that need
+    // no escape here.
     unsigned runStart = 0;
-    if (utf8 != nullptr) {
-        static const PlainUnits units;
-        runStart = utf8->PutPlainASCII(text, length, units.plain);
-    }
+    if (utf8 != nullptr)
+        runStart = utf8->PutPlainASCII(text, length);
     for (unsigned i = runStart; i < length; ++i) {
         char16_t u = text[i];
         if (!needsEscape(u))
@@ -109,34 +99,58 @@ void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char1
         out.PutUnicodeChars(text + runStart, length - runStart);
 }
 
-// Markup pieces gathered on the stack and handed on in few calls: a tag is
-// several short pieces, and each call to the output writer costs more than
-// copying them. A name holding a pair of surrogates in modified UTF-8 goes
-// through writeName, which rewrites it.
+// Markup pieces gathered in few steps: a tag is several short pieces, and
+// each call to the output writer costs more than copying them. With a UTF-8
+// writer they go straight into its buffer, otherwise into one on the stack.
+// A name holding a pair of surrogates in modified UTF-8 goes through
+// writeName, which rewrites it.
 class Markup {
 public:
-    explicit Markup(QV_XMLWriter& writer) : writer(writer) {}
+    Markup(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8) : out(out), utf8(utf8) {}
+    ~Markup() = default;
+    Markup(const Markup&) = delete;
+    Markup& operator=(const Markup&) = delete;
 
     void add(const char* bytes, size_t n)
     {
-        if (n > sizeof buffer - used) {
+        if (n > static_cast<size_t>(limit - cursor)) {
             flush();
-            if (n > sizeof buffer) {
-                writer.getOutputWriter().PutBytes(bytes, static_cast<uint32_t>(n));
+            if (n > kRoom) {
+                out.PutBytes(bytes, static_cast<uint32_t>(n));
+                return;
+            }
+            open();
+        }
+        QVPS_UTF8OutputWriter::CopyBytes(cursor, reinterpret_cast<const uint8_t*>(bytes), static_cast<uint32_t>(n));
+        cursor += n;
+    }
+    void add(char c)
+    {
+        if (cursor == limit) {
+            flush();
+            open();
+        }
+        *cursor++ = static_cast<uint8_t>(c);
+    }
+    // Names are nearly always ASCII: the copy goes first, and only a name
+    // with bytes above 0x7F is looked at for an encoded surrogate.
+    void addName(const std::string& name, QV_XMLWriter& writer)
+    {
+        const size_t n = name.size();
+        if (n <= static_cast<size_t>(limit - cursor) || n <= kRoom) {
+            if (n > static_cast<size_t>(limit - cursor)) {
+                flush();
+                open();
+            }
+            QVPS_UTF8OutputWriter::CopyBytes(cursor, reinterpret_cast<const uint8_t*>(name.data()),
+                                            static_cast<uint32_t>(n));
+            if (!hasHighByte(cursor, n) || std::memchr(cursor, 0xED, n) == nullptr) {
+                cursor += n;
                 return;
             }
         }
-        std::memcpy(buffer + used, bytes, n);
-        used += n;
-    }
-    void addName(const std::string& name)
-    {
-        if (std::memchr(name.data(), 0xED, name.size()) == nullptr) {
-            add(name.data(), name.size());
-            return;
-        }
         flush();
-        writer.writeName(name.data(), static_cast<unsigned>(name.size()));
+        writer.writeName(name.data(), static_cast<unsigned>(n));
     }
     void addIndent(uint32_t depth)
     {
@@ -150,15 +164,36 @@ public:
     // Hands on what is gathered; call before anything else writes.
     void flush()
     {
-        if (used > 0)
-            writer.getOutputWriter().PutBytes(buffer, static_cast<uint32_t>(used));
-        used = 0;
+        if (utf8 != nullptr) {
+            if (cursor != nullptr)
+                utf8->Commit(cursor);
+        } else if (cursor != nullptr && cursor != stack) {
+            out.PutBytes(stack, static_cast<uint32_t>(cursor - stack));
+        }
+        cursor = limit = nullptr;
     }
 
 private:
-    QV_XMLWriter& writer;
-    char buffer[256];
-    size_t used = 0;
+    static constexpr uint32_t kRoom = 256;
+
+    void open()
+    {
+        cursor = utf8 != nullptr ? utf8->Reserve(kRoom) : stack;
+        limit = cursor + kRoom;
+    }
+    static bool hasHighByte(const uint8_t* bytes, size_t n)
+    {
+        uint8_t any = 0;
+        for (size_t i = 0; i < n; ++i)
+            any |= bytes[i];
+        return (any & 0x80) != 0;
+    }
+
+    QVPS_OutputWriter& out;
+    QVPS_UTF8OutputWriter* utf8;
+    uint8_t* cursor = nullptr;
+    uint8_t* limit = nullptr;
+    uint8_t stack[kRoom];
 };
 
 // A local name never holds a colon: written after a prefix it would read
@@ -210,6 +245,22 @@ void QV_XMLWriter::close()
     flushing->Flush();
 }
 
+void QV_XMLWriter::putBytes(const char* bytes, uint32_t n)
+{
+    if (utf8 != nullptr)
+        utf8->Append(bytes, n);
+    else
+        out->PutBytes(bytes, n);
+}
+
+void QV_XMLWriter::putByte(char byte)
+{
+    if (utf8 != nullptr)
+        utf8->AppendByte(static_cast<uint8_t>(byte));
+    else
+        out->PutByte(static_cast<uint8_t>(byte));
+}
+
 void QV_XMLWriter::writeDeclarationAttribute(const char* name, const char* value)
 {
     out->PutByte(' ');
@@ -238,10 +289,10 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     requireName(local);
 
     const std::string& name = local->GetName();
-    Markup markup(*this);
+    Markup markup(*out, utf8);
     markup.addIndent(depth);
-    markup.add("<", 1);
-    markup.addName(name);
+    markup.add('<');
+    markup.addName(name, *this);
     markup.flush();
 
     if (nameSpaceStack.empty()) {
@@ -275,17 +326,17 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
     } else if (QV_XMLIsXMLNSText(local->GetName())) {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
     }
-    Markup markup(*this);
-    markup.add(" ", 1);
+    Markup markup(*out, utf8);
+    markup.add(' ');
     if (prefix != nullptr) {
-        markup.addName(*prefix);
-        markup.add(":", 1);
+        markup.addName(*prefix, *this);
+        markup.add(':');
     }
-    markup.addName(local->GetName());
+    markup.addName(local->GetName(), *this);
     markup.add("=\"", 2);
     markup.flush();
     value.WriteText(*this);
-    out->PutByte('"');
+    putByte('"');
 }
 
 void QV_XMLWriter::popNameSpace()
@@ -297,10 +348,10 @@ void QV_XMLWriter::popNameSpace()
 void QV_XMLWriter::closeStartTag(const QV_XMLBasedObject&, int contentCount)
 {
     if (contentCount == 0) {
-        out->PutBytes("/>\r\n", 4);
+        putBytes("/>\r\n", 4);
         popNameSpace();
     } else {
-        out->PutBytes(">\r\n", 3);
+        putBytes(">\r\n", 3);
         ++depth;
     }
 }
@@ -313,10 +364,10 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     if (depth > 0)
         --depth;
     const std::string& name = element.getClassID().getLocalName()->GetName();
-    Markup markup(*this);
+    Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add("</", 2);
-    markup.addName(name);
+    markup.addName(name, *this);
     markup.add(">\r\n", 3);
     markup.flush();
 }
@@ -324,7 +375,7 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
 void QV_XMLWriter::writeText(const XMLCh* text, unsigned length)
 {
     putEscaped(*out, utf8, text, length, Context::Text);
-    out->PutBytes("\r\n", 2);
+    putBytes("\r\n", 2);
 }
 
 void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)
