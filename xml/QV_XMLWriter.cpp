@@ -132,25 +132,17 @@ public:
         }
         *cursor++ = static_cast<uint8_t>(c);
     }
-    // Names are nearly always ASCII: the copy goes first, and only a name
-    // with bytes above 0x7F is looked at for an encoded surrogate.
-    void addName(const std::string& name, QV_XMLWriter& writer)
+    // An atom's text, rewritten by writeName only where it may hold an
+    // encoded surrogate pair (the atom knows).
+    void addName(const QVPSAtom* atom, QV_XMLWriter& writer)
     {
-        const size_t n = name.size();
-        if (n <= static_cast<size_t>(limit - cursor) || n <= kRoom) {
-            if (n > static_cast<size_t>(limit - cursor)) {
-                flush();
-                open();
-            }
-            QVPS_UTF8OutputWriter::CopyBytes(cursor, reinterpret_cast<const uint8_t*>(name.data()),
-                                            static_cast<uint32_t>(n));
-            if (!hasHighByte(cursor, n) || std::memchr(cursor, 0xED, n) == nullptr) {
-                cursor += n;
-                return;
-            }
+        const std::string& name = atom->GetName();
+        if (!QV_XMLMayHoldPair(atom)) {
+            add(name.data(), name.size());
+            return;
         }
         flush();
-        writer.writeName(name.data(), static_cast<unsigned>(n));
+        writer.writeName(name.data(), static_cast<unsigned>(name.size()));
     }
     void addIndent(uint32_t depth)
     {
@@ -180,13 +172,6 @@ private:
     {
         cursor = utf8 != nullptr ? utf8->Reserve(kRoom) : stack;
         limit = cursor + kRoom;
-    }
-    static bool hasHighByte(const uint8_t* bytes, size_t n)
-    {
-        uint8_t any = 0;
-        for (size_t i = 0; i < n; ++i)
-            any |= bytes[i];
-        return (any & 0x80) != 0;
     }
 
     QVPS_OutputWriter& out;
@@ -288,11 +273,10 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     const QVPSAtom* local = element.getClassID().getLocalName();
     requireName(local);
 
-    const std::string& name = local->GetName();
     Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add('<');
-    markup.addName(name, *this);
+    markup.addName(local, *this);
     markup.flush();
 
     if (nameSpaceStack.empty()) {
@@ -316,23 +300,23 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
     const QVPSAtom* local = name.getLocalName();
     requireName(local);
     const QV_XMLNameSpace* ns = name.getNameSpace();
-    const std::string* prefix = nullptr;
+    const QVPSAtom* prefix = nullptr;
     if (ns != getCurrentNameSpace()) {
         // Readers give an unprefixed attribute its element's namespace, so
         // one without namespace cannot be written inside a namespace.
         if (ns == nullptr)
             throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
-        prefix = &prefixFor(ns)->GetName();
+        prefix = prefixFor(ns);
     } else if (QV_XMLIsXMLNSText(local->GetName())) {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
     }
     Markup markup(*out, utf8);
     markup.add(' ');
     if (prefix != nullptr) {
-        markup.addName(*prefix, *this);
+        markup.addName(prefix, *this);
         markup.add(':');
     }
-    markup.addName(local->GetName(), *this);
+    markup.addName(local, *this);
     markup.add("=\"", 2);
     markup.flush();
     value.WriteText(*this);
@@ -363,11 +347,10 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     popNameSpace();
     if (depth > 0)
         --depth;
-    const std::string& name = element.getClassID().getLocalName()->GetName();
     Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add("</", 2);
-    markup.addName(name, *this);
+    markup.addName(element.getClassID().getLocalName(), *this);
     markup.add(">\r\n", 3);
     markup.flush();
 }
