@@ -133,10 +133,16 @@ uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t 
 
 namespace {
 
-// The units PutPlainASCII lets through.
-inline bool IsPlain(char16_t u) {
-    return u >= 0x20 && u < 0x80 && u != u'"' && u != u'&' && u != u'<' && u != u'>';
-}
+// The units PutPlainASCII lets through, by value below 0x80.
+struct PlainTable {
+    bool yes[128];
+    constexpr PlainTable() : yes() {
+        for (unsigned u = 0x20; u < 0x80; ++u) yes[u] = u != '"' && u != '&' && u != '<' && u != '>';
+    }
+};
+constexpr PlainTable kPlain;
+
+inline bool IsPlain(char16_t u) { return u < 0x80 && kPlain.yes[u]; }
 
 }  // namespace
 

@@ -259,12 +259,9 @@ bool QV_QuorinParser::GetXMLString(std::u16string& out)
         out = XMLPD_Support::WidenLatin1(text);
         return true;
     }
-    case 0x13: {
-        std::u16string text;
-        GetUnicodeString(text);
-        out.swap(text);
+    case 0x13:
+        ReadUnicodeString(ReadUChar(), out);
         return true;
-    }
     default:
         QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLBasedObjectParser", 515,
                          "QV_QuorinParser::GetXMLString unimplemented conversion");
