@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "psio/QVPS_OutputWriter.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psio/QVPS_UTF8OutputWriter.h"
@@ -67,7 +71,39 @@ bool needsEscape(char16_t u)
     return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
 }
 
-// Escapes UTF-16 text; runs that need nothing go out in one call.
+// The first unit at or after `from` that needsEscape, or length.
+unsigned nextEscape(const char16_t* text, unsigned from, unsigned length)
+{
+    unsigned i = from;
+#if defined(__SSE2__)
+    // Eight units at a time, compared as signed after flipping the top bit
+    // so that the order is that of the unsigned units.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i below = _mm_set1_epi16(static_cast<short>(0x20 ^ 0x8000));
+    const __m128i above = _mm_set1_epi16(static_cast<short>(0xFFFD ^ 0x8000));
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i amp = _mm_set1_epi16(u'&');
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i gt = _mm_set1_epi16(u'>');
+    while (length - i >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i x = _mm_xor_si128(v, flip);
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(x, below), _mm_cmpgt_epi16(x, above));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(outside, special));
+        if (mask != 0)
+            return i + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+        i += 8;
+    }
+#endif
+    while (i < length && !needsEscape(text[i]))
+        ++i;
+    return i;
+}
+
+// Escapes UTF-16 text; runs that need nothing go out in one call, and plain
+// ASCII through the UTF-8 writer's one-pass path.
 void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char16_t* text, unsigned length,
                 Context context)
 {
@@ -76,24 +112,31 @@ void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char1
     unsigned runStart = 0;
     if (utf8 != nullptr)
         runStart = utf8->PutPlainASCII(text, length);
-    for (unsigned i = runStart; i < length; ++i) {
-        char16_t u = text[i];
-        if (!needsEscape(u))
-            continue;
+    unsigned i = runStart;
+    while ((i = nextEscape(text, i, length)) < length) {
+        const char16_t u = text[i];
         const char* r = nullptr;
-        bool control = isControl(u);
+        const bool control = isControl(u);
         if (!control) {
             r = replacement(u, context);
-            if (r == nullptr)
+            if (r == nullptr) {
+                ++i;
                 continue;
+            }
         }
         if (i > runStart)
             out.PutUnicodeChars(text + runStart, i - runStart);
         if (control)
             putControl(out, u);
+        else if (utf8 != nullptr)
+            utf8->Append(r, static_cast<uint32_t>(std::strlen(r)));
         else
             putLiteral(out, r);
-        runStart = i + 1;
+        runStart = ++i;
+        if (utf8 != nullptr) {
+            i += utf8->PutPlainASCII(text + i, length - i);
+            runStart = i;
+        }
     }
     if (length > runStart)
         out.PutUnicodeChars(text + runStart, length - runStart);
