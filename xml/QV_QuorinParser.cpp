@@ -14,6 +14,7 @@
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLNameCheck.h"
+#include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/XMLPD_Date.h"
 #include "xml/inc/XMLPD_Time.h"
@@ -80,6 +81,9 @@ QV_XMLQName QV_QuorinParser::ReadAttributeName(const QV_XMLNameSpace* elementNam
 
 QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable)
 {
+    // The tree's objects come through this thread's own lists; the root
+    // (deleted on failure) goes before them.
+    QV_XMLObjectPool::ThreadCache cache;
     QV_QuorinParser parser(stream, prefixTable);
     std::unique_ptr<QV_XMLBasedObject> root;
     QV_XMLBasedObject* current = nullptr;
