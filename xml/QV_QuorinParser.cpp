@@ -41,21 +41,30 @@ QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_QuorinParser& parse
 }  // namespace
 
 QV_QuorinParser::QV_QuorinParser(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable)
-    : QVPSBinDataReader(stream), prefixTable(&prefixTable)
+    : QVPSBinDataReader(stream), prefixTable(&prefixTable), emptyAtom(EmptyAtom())
 {
+}
+
+const QVPSAtom* QV_QuorinParser::AtomInPlace(const uint8_t*& p) const
+{
+    if (p[0] == QVPSBinDataIO::kAtom) {
+        p += 1;
+        return emptyAtom;
+    }
+    if (p[0] == (QVPSBinDataIO::kAtomRef | 0x20) && p[1] < atomsByNumber.size()) {
+        const QVPSAtom* atom = atomsByNumber[p[1]];
+        p += 2;
+        return atom;
+    }
+    return nullptr;
 }
 
 const QVPSAtom* QV_QuorinParser::ReadNameAtom()
 {
     if (available >= 2) {
-        const uint8_t tag = cursor[0];
-        if (tag == QVPSBinDataIO::kAtom) {
-            Consume(1);
-            return EmptyAtom();
-        }
-        if (tag == (QVPSBinDataIO::kAtomRef | 0x20) && cursor[1] < atomsByNumber.size()) {
-            const QVPSAtom* atom = atomsByNumber[cursor[1]];
-            Consume(2);
+        const uint8_t* p = cursor;
+        if (const QVPSAtom* atom = AtomInPlace(p)) {
+            Consume(static_cast<uint32_t>(p - cursor));
             return atom;
         }
     }
@@ -64,8 +73,19 @@ const QVPSAtom* QV_QuorinParser::ReadNameAtom()
 
 QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace)
 {
-    const QVPSAtom* prefix = ReadNameAtom();
-    const QVPSAtom* local = ReadNameAtom();
+    const QVPSAtom* prefix = nullptr;
+    const QVPSAtom* local = nullptr;
+    // Both atoms in place where they cannot reach the window's end.
+    const uint8_t* p = cursor;
+    if (available > 4 && (prefix = AtomInPlace(p)) != nullptr && (local = AtomInPlace(p)) != nullptr) {
+        Consume(static_cast<uint32_t>(p - cursor));
+    } else {
+        if (prefix != nullptr)
+            Consume(static_cast<uint32_t>(p - cursor));
+        else
+            prefix = ReadNameAtom();
+        local = ReadNameAtom();
+    }
     if (!QV_XMLIsPrefix(prefix) || !QV_XMLIsNCName(local))
         throw BadRecord();
     return prefixTable->getName(prefix, local, emptyPrefixNameSpace);
@@ -164,9 +184,7 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                     break;
                 }
                 parser.ReadUChar();
-                std::u16string text;
-                parser.GetUnicodeString(text);
-                current->getText().SetValue(std::move(text));
+                parser.GetUnicodeString(current->getText().GetValue());
                 break;
             }
             default:

@@ -232,9 +232,9 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
             continue;
         if (QV_XMLParseObserver* observer = QV_XMLClassRegistry::instance().getObserver())
             observer->unhandledAttribute(true, classID, name);
-        std::u16string value;
-        if (parser.GetXMLString(value))
-            setExtraAttribute(name, XMLPD_WString(std::move(value)));
+        XMLPD_WString value;
+        if (parser.GetXMLString(value.GetValue()))
+            setExtraAttribute(name, std::move(value));
     }
 }
 
