@@ -209,6 +209,23 @@ void QVPSBinDataReader::ReadUnicodePayload(uint32_t n) {
 }
 
 uint32_t QVPSBinDataReader::ReadUnicodeString(uint8_t tag, std::u16string& out) {
+    // Most strings are short: one-byte counts, the whole record inside the
+    // window with more after it, so nothing needs the next window.
+    if ((tag >> 5) == 1 && available >= 2) {
+        const uint32_t total = cursor[0];
+        if (total > 0 && available > total + 1) {
+            const uint32_t units = cursor[1];
+            const uint32_t byteCount = total - 1;
+            if (units > byteCount) CountsDisagree();
+            out.resize(units);
+            if (byteCount > 0) {
+                QVPSUTF8::FromUTF8(reinterpret_cast<const char*>(cursor + 2), byteCount,
+                                   units == 0 ? nullptr : &out[0], units);
+            }
+            Consume(total + 1);
+            return units;
+        }
+    }
     uint32_t units;
     uint32_t byteCount;
     ReadUnicodeCounts(tag, units, byteCount);

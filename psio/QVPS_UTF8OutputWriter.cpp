@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "psutil/QVPSUTF8.h"
 
 namespace {
@@ -127,7 +131,22 @@ uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t 
     return n;
 }
 
-uint32_t QVPS_UTF8OutputWriter::PutPlainASCII(const char16_t* units, uint32_t n, const bool* plain) {
+namespace {
+
+// The units PutPlainASCII lets through, by value below 0x80.
+struct PlainTable {
+    bool yes[128];
+    constexpr PlainTable() : yes() {
+        for (unsigned u = 0x20; u < 0x80; ++u) yes[u] = u != '"' && u != '&' && u != '<' && u != '>';
+    }
+};
+constexpr PlainTable kPlain;
+
+inline bool IsPlain(char16_t u) { return u < 0x80 && kPlain.yes[u]; }
+
+}  // namespace
+
+uint32_t QVPS_UTF8OutputWriter::PutPlainASCII(const char16_t* units, uint32_t n) {
     // A waiting high surrogate must meet the next unit in Encode.
     if (pendingHigh != 0) return 0;
     uint32_t done = 0;
@@ -136,23 +155,35 @@ uint32_t QVPS_UTF8OutputWriter::PutPlainASCII(const char16_t* units, uint32_t n,
         uint8_t* const out = Room(c);
         const char16_t* const p = units + done;
         uint32_t i = 0;
-        while (i < c) {
-            // Four units at once while all lie in 0x3F..0x7F, which holds no
-            // unit an escaping caller stops at: adding 1 puts each in
-            // 0x40..0x7F. A unit of 0xFFFF carries into its neighbour but
-            // fails itself, so the word fails.
-            if (c - i >= 4) {
-                uint64_t w;
-                std::memcpy(&w, p + i, 8);
-                if (((w + 0x0001000100010001ULL) & 0xFFC0FFC0FFC0FFC0ULL) == 0x0040004000400040ULL) {
-                    for (int k = 0; k < 4; ++k) out[i + k] = static_cast<uint8_t>(p[i + k]);
-                    i += 4;
-                    continue;
-                }
+#if defined(__SSE2__)
+        // Eight units at a time: compared as signed, units from 0x8000 up
+        // are below 0x20 and fail with the rest.
+        const __m128i low = _mm_set1_epi16(0x1F);
+        const __m128i high = _mm_set1_epi16(0x80);
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i amp = _mm_set1_epi16(u'&');
+        const __m128i lt = _mm_set1_epi16(u'<');
+        const __m128i gt = _mm_set1_epi16(u'>');
+        while (c - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
+            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)),
+                                                 _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)));
+            const int bad = _mm_movemask_epi8(_mm_andnot_si128(special, inRange)) ^ 0xFFFF;
+            if (bad != 0) {
+                // The plain units before the first other one still go.
+                const uint32_t plain = static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(bad))) / 2;
+                for (uint32_t k = 0; k < plain; ++k) out[i + k] = static_cast<uint8_t>(p[i + k]);
+                i += plain;
+                break;
             }
-            const char16_t u = p[i];
-            if (u >= 0x80 || u == 0 || !plain[u]) break;
-            out[i++] = static_cast<uint8_t>(u);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+            i += 8;
+        }
+#endif
+        while (i < c && IsPlain(p[i])) {
+            out[i] = static_cast<uint8_t>(p[i]);
+            ++i;
         }
         buffered += i;
         done += i;
@@ -186,10 +217,15 @@ uint32_t QVPS_UTF8OutputWriter::PutBytes(const void* bytes, uint32_t n) {
         Drain();
         stream->Write(bytes, n);
     } else {
-        std::memcpy(Room(n), bytes, n);
+        CopyBytes(Room(n), static_cast<const uint8_t*>(bytes), n);
         buffered += n;
     }
     return n;
+}
+
+uint8_t* QVPS_UTF8OutputWriter::MakeRoom(uint32_t n) {
+    if (pendingHigh != 0) buffered += FlushPending(Room(4));
+    return Room(n);
 }
 
 void QVPS_UTF8OutputWriter::Flush() {

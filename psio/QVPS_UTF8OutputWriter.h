@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "psio/QVPS_OutputWriter.h"
 
@@ -28,16 +29,78 @@ public:
     void Flush() override;
     const char* EncodingName() override;
 
-    // Writes the leading units that are ASCII (1..0x7F) with `plain[unit]`
-    // set, as PutUnicodeChars would, stopping before the first other unit;
-    // returns how many went out. A caller that escapes text lets the common
-    // run through in one pass instead of scanning it and then encoding it.
-    uint32_t PutPlainASCII(const char16_t* units, uint32_t n, const bool* plain);
+    // Writes the leading units that XML text and attribute values carry as
+    // they are (0x20..0x7F apart from '"', '&', '<' and '>'), as
+    // PutUnicodeChars would, stopping before the first other unit; returns
+    // how many went out. A caller that escapes text lets the common run
+    // through in one pass instead of scanning it and then encoding it.
+    uint32_t PutPlainASCII(const char16_t* units, uint32_t n);
+
+    // PutBytes and PutByte for the few bytes of a piece of markup, without a
+    // call when they fit the buffer.
+    void Append(const void* bytes, uint32_t n) {
+        if (pendingHigh == 0 && n <= kBufferSize - buffered) {
+            CopyBytes(buffer + buffered, static_cast<const uint8_t*>(bytes), n);
+            buffered += n;
+        } else {
+            QVPS_UTF8OutputWriter::PutBytes(bytes, n);
+        }
+    }
+    void AppendByte(uint8_t byte) {
+        if (pendingHigh == 0 && buffered < kBufferSize) {
+            buffer[buffered++] = byte;
+        } else {
+            QVPS_UTF8OutputWriter::PutByte(byte);
+        }
+    }
+
+    // Room for n raw bytes (n <= kReserveLimit) written straight into the
+    // buffer, any surrogate in progress ended as PutBytes would; Commit then
+    // takes those up to `end`. Nothing else may write in between.
+    static const uint32_t kReserveLimit = 1024;
+    uint8_t* Reserve(uint32_t n) {
+        if (pendingHigh != 0 || kBufferSize - buffered < n) return MakeRoom(n);
+        return buffer + buffered;
+    }
+    void Commit(const uint8_t* end) { buffered = static_cast<uint32_t>(end - buffer); }
+
+    // Copies n bytes; short copies (most markup) take a few moves, and longer
+    // ones go to the library, which is quicker there than an inlined string
+    // instruction.
+    static void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+        if (n <= 16) {
+            if (n >= 8) {
+                uint64_t a, b;
+                std::memcpy(&a, from, 8);
+                std::memcpy(&b, from + n - 8, 8);
+                std::memcpy(to, &a, 8);
+                std::memcpy(to + n - 8, &b, 8);
+            } else if (n >= 4) {
+                uint32_t a, b;
+                std::memcpy(&a, from, 4);
+                std::memcpy(&b, from + n - 4, 4);
+                std::memcpy(to, &a, 4);
+                std::memcpy(to + n - 4, &b, 4);
+            } else if (n > 0) {
+                to[0] = from[0];
+                to[n / 2] = from[n / 2];
+                to[n - 1] = from[n - 1];
+            }
+            return;
+        }
+#if defined(__GNUC__)
+        // A size range known to the compiler makes it inline `rep movs`,
+        // whose start-up costs more than the call.
+        __asm__("" : "+r"(n));
+#endif
+        std::memcpy(to, from, n);
+    }
 
 private:
     // Encodes units into out (at least 4 bytes per unit plus 3); returns bytes.
     uint32_t Encode(const char16_t* units, uint32_t n, uint8_t* out);
     uint32_t FlushPending(uint8_t* out);
+    uint8_t* MakeRoom(uint32_t n);
     // Hands the buffered bytes to the stream.
     void Drain();
     // Room for n more bytes in the buffer (n <= kBufferSize).

@@ -43,8 +43,33 @@ uint32_t Decode(const unsigned char* p, uint32_t B, char16_t* destination, bool 
     while (i < B) {
         uint32_t c = p[i];
         if (c < 0x80) {
-            put(c);
-            ++i;
+            // Runs of ASCII eight bytes at a time, where the destination
+            // has room for all eight.
+            while (B - i >= 8 && capacity - units >= 8) {
+                uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                if (w & 0x8080808080808080ULL) break;
+                for (int k = 0; k < 8; ++k) destination[units + k] = static_cast<char16_t>(p[i + k]);
+                i += 8;
+                units += 8;
+            }
+            if (i == B) break;
+            c = p[i];
+            if (c < 0x80) {
+                put(c);
+                ++i;
+                continue;
+            }
+        }
+        // The usual two- and three-byte sequences, decoded as below.
+        if (c >= 0xC0 && c <= 0xDF && B - i >= 2 && (p[i + 1] & 0xC0) == 0x80) {
+            put(((c & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (c >= 0xE0 && c <= 0xEF && B - i >= 3 && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            put(((c & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            i += 3;
             continue;
         }
         uint32_t k;

@@ -14,6 +14,7 @@
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLNameCheck.h"
+#include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/XMLPD_Date.h"
 #include "xml/inc/XMLPD_Time.h"
@@ -40,21 +41,30 @@ QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_QuorinParser& parse
 }  // namespace
 
 QV_QuorinParser::QV_QuorinParser(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable)
-    : QVPSBinDataReader(stream), prefixTable(&prefixTable)
+    : QVPSBinDataReader(stream), prefixTable(&prefixTable), emptyAtom(EmptyAtom())
 {
+}
+
+const QVPSAtom* QV_QuorinParser::AtomInPlace(const uint8_t*& p) const
+{
+    if (p[0] == QVPSBinDataIO::kAtom) {
+        p += 1;
+        return emptyAtom;
+    }
+    if (p[0] == (QVPSBinDataIO::kAtomRef | 0x20) && p[1] < atomsByNumber.size()) {
+        const QVPSAtom* atom = atomsByNumber[p[1]];
+        p += 2;
+        return atom;
+    }
+    return nullptr;
 }
 
 const QVPSAtom* QV_QuorinParser::ReadNameAtom()
 {
     if (available >= 2) {
-        const uint8_t tag = cursor[0];
-        if (tag == QVPSBinDataIO::kAtom) {
-            Consume(1);
-            return EmptyAtom();
-        }
-        if (tag == (QVPSBinDataIO::kAtomRef | 0x20) && cursor[1] < atomsByNumber.size()) {
-            const QVPSAtom* atom = atomsByNumber[cursor[1]];
-            Consume(2);
+        const uint8_t* p = cursor;
+        if (const QVPSAtom* atom = AtomInPlace(p)) {
+            Consume(static_cast<uint32_t>(p - cursor));
             return atom;
         }
     }
@@ -63,8 +73,19 @@ const QVPSAtom* QV_QuorinParser::ReadNameAtom()
 
 QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace)
 {
-    const QVPSAtom* prefix = ReadNameAtom();
-    const QVPSAtom* local = ReadNameAtom();
+    const QVPSAtom* prefix = nullptr;
+    const QVPSAtom* local = nullptr;
+    // Both atoms in place where they cannot reach the window's end.
+    const uint8_t* p = cursor;
+    if (available > 4 && (prefix = AtomInPlace(p)) != nullptr && (local = AtomInPlace(p)) != nullptr) {
+        Consume(static_cast<uint32_t>(p - cursor));
+    } else {
+        if (prefix != nullptr)
+            Consume(static_cast<uint32_t>(p - cursor));
+        else
+            prefix = ReadNameAtom();
+        local = ReadNameAtom();
+    }
     if (!QV_XMLIsPrefix(prefix) || !QV_XMLIsNCName(local))
         throw BadRecord();
     return prefixTable->getName(prefix, local, emptyPrefixNameSpace);
@@ -80,6 +101,9 @@ QV_XMLQName QV_QuorinParser::ReadAttributeName(const QV_XMLNameSpace* elementNam
 
 QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable)
 {
+    // The tree's objects come through this thread's own lists; the root
+    // (deleted on failure) goes before them.
+    QV_XMLObjectPool::ThreadCache cache;
     QV_QuorinParser parser(stream, prefixTable);
     std::unique_ptr<QV_XMLBasedObject> root;
     QV_XMLBasedObject* current = nullptr;
@@ -260,7 +284,7 @@ bool QV_QuorinParser::GetXMLString(std::u16string& out)
         return true;
     }
     case 0x13:
-        GetUnicodeString(out);   // into the caller's buffer, which it may reuse
+        ReadUnicodeString(ReadUChar(), out);   // into the caller's buffer, which it may reuse
         return true;
     default:
         QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLBasedObjectParser", 515,

@@ -144,6 +144,10 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other,
 QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
 {
     delete children.table();
+    if (children.size() == 0)
+        return;
+    // A subtree goes back through this thread's own lists.
+    QV_XMLObjectPool::ThreadCache cache;
     for (QV_XMLBasedObject* child : children) {
         child->setParent(nullptr);
         delete child;

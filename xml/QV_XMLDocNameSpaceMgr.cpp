@@ -17,6 +17,7 @@ QV_XMLNameSpace* QV_XMLDocNameSpaceMgr::addNameSpace(const QVPSAtom* prefix, con
 {
     QV_XMLNameSpace* ns = QV_XMLNameSpaceMgr::instance().registerDocumentNameSpace(prefix, uri);
     table[prefix] = ns;
+    lastPrefix = nullptr;
     return ns;
 }
 
@@ -30,9 +31,14 @@ QV_XMLQName QV_XMLDocNameSpaceMgr::getName(const QVPSAtom* prefix, const QVPSAto
 {
     if (prefix == nullptr || prefix->id == 0)
         return QV_XMLQName(inherited, local);
+    if (prefix == lastPrefix)
+        return QV_XMLQName(lastNameSpace, local);
     auto it = table.find(prefix);
-    if (it != table.end())
+    if (it != table.end()) {
+        lastPrefix = prefix;
+        lastNameSpace = it->second;
         return QV_XMLQName(it->second, local);
+    }
     QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "QV_XMLNameSpaceMgr", 281, "QV_XMLDocNameSpaceMgr::getName() UNKNOWN NAME");
     return QV_XMLQName(nullptr, local);
 }

@@ -1,6 +1,7 @@
 #include "xml/inc/QV_XMLNameCheck.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "psutil/QVPSAtom.h"
 #include "xml/inc/QV_XMLNameSpace.h"
@@ -110,14 +111,10 @@ bool checkName(const std::string& text, bool allowColon)
     return true;
 }
 
-// The verdicts of checkName kept on the atom, so that a name read or written
-// thousands of times is checked once.
-enum : uint8_t { kNameKnown = 1, kName = 2, kNCNameKnown = 4, kNCName = 8 };
-
 bool cachedCheck(const QVPSAtom* atom, bool allowColon)
 {
-    const uint8_t known = allowColon ? kNameKnown : kNCNameKnown;
-    const uint8_t yes = allowColon ? kName : kNCName;
+    const uint8_t known = allowColon ? QV_XMLTraitNameKnown : QV_XMLTraitNCNameKnown;
+    const uint8_t yes = allowColon ? QV_XMLTraitName : QV_XMLTraitNCName;
     uint8_t traits = atom->traits.load(std::memory_order_relaxed);
     if (!(traits & known)) {
         bool ok = checkName(atom->GetName(), allowColon);
@@ -139,14 +136,18 @@ bool QV_XMLIsName(const QVPSAtom* atom)
     return atom != nullptr && cachedCheck(atom, true);
 }
 
-bool QV_XMLIsPrefix(const QVPSAtom* atom)
+bool QV_XMLCheckNCName(const QVPSAtom* atom)
 {
-    return atom != nullptr && (atom->GetName().empty() || cachedCheck(atom, false));
+    return cachedCheck(atom, false);
 }
 
-bool QV_XMLIsNCName(const QVPSAtom* atom)
+bool QV_XMLCheckMayHoldPair(const QVPSAtom* atom)
 {
-    return atom != nullptr && cachedCheck(atom, false);
+    const std::string& text = atom->GetName();
+    const bool may = std::memchr(text.data(), 0xED, text.size()) != nullptr;
+    atom->traits.fetch_or(static_cast<uint8_t>(QV_XMLTraitPairKnown | (may ? QV_XMLTraitMayHoldPair : 0)),
+                          std::memory_order_relaxed);
+    return may;
 }
 
 bool QV_XMLIsQNameText(const char16_t* text)

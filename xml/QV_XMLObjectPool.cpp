@@ -1,6 +1,9 @@
 #include "xml/inc/QV_XMLObjectPool.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <new>
 #include <thread>
 
@@ -30,14 +33,34 @@ struct alignas(kGranule) Block {
     Block* next;
 };
 
+// What the thread holding the cache (see ThreadCache) uses without the
+// lock: its own free lists and a stretch of a block to carve from, so that
+// objects keep the order they are asked for in, as with the lock.
+struct CacheState {
+    unsigned depth = 0;           // the holder's live ThreadCache objects
+    std::ptrdiff_t handedOut = 0; // objects it gave out less those it took back
+    FreeObject* heads[kClasses] = {};
+    FreeObject* tails[kClasses] = {};
+    char* cursor = nullptr;
+    char* limit = nullptr;
+};
+
 struct Pool {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
-    FreeObject* freeLists[kClasses] = {};
+    // Changed under the lock only; the cache holder peeks at them without it.
+    std::atomic<FreeObject*> freeLists[kClasses] = {};
     Block* blocks = nullptr;   // newest first; the carving happens in the newest
     char* cursor = nullptr;
     char* limit = nullptr;
-    std::size_t live = 0;
+    // Objects out, apart from those the cache holder counts; negative while
+    // others free what the holder gave out. Everything is free when it is 0
+    // and no thread holds the cache.
+    std::ptrdiff_t live = 0;
     std::size_t blockCount = 0;
+    // The thread holding the cache, 0 for none; set and cleared under the
+    // lock by that thread only, so a thread that reads itself here holds it.
+    std::atomic<std::uintptr_t> owner{0};
+    CacheState cache;
 };
 
 // Never destroyed: objects may be deleted during static destruction.
@@ -60,34 +83,59 @@ private:
     Pool& p;
 };
 
+// A number of the running thread that no other live thread shares: its
+// thread pointer where the compiler reads it without a call.
+std::uintptr_t currentThread()
+{
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_thread_pointer)
+#define QV_XML_POOL_THREAD_POINTER 1
+    return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+#endif
+#endif
+#ifndef QV_XML_POOL_THREAD_POINTER
+    return std::hash<std::thread::id>()(std::this_thread::get_id()) | 1;
+#endif
+}
+
 std::size_t classOf(std::size_t size)
 {
     return size == 0 ? 0 : (size - 1) / kGranule;
 }
 
+void newBlock(Pool& p)
+{
+    // Through the global operator new, so that heap accounting sees it.
+    void* memory = ::operator new(kBlockBytes);
+    Block* block = static_cast<Block*>(memory);
+    block->next = p.blocks;
+    p.blocks = block;
+    ++p.blockCount;
+    p.cursor = static_cast<char*>(memory) + sizeof(Block);
+    p.limit = static_cast<char*>(memory) + kBlockBytes;
+}
+
 void* carve(Pool& p, std::size_t bytes)
 {
-    if (static_cast<std::size_t>(p.limit - p.cursor) < bytes) {
-        // Through the global operator new, so that heap accounting sees it.
-        void* memory = ::operator new(kBlockBytes);
-        Block* block = static_cast<Block*>(memory);
-        block->next = p.blocks;
-        p.blocks = block;
-        ++p.blockCount;
-        p.cursor = static_cast<char*>(memory) + sizeof(Block);
-        p.limit = static_cast<char*>(memory) + kBlockBytes;
-    }
+    if (static_cast<std::size_t>(p.limit - p.cursor) < bytes)
+        newBlock(p);
     void* object = p.cursor;
     p.cursor += bytes;
     return object;
+}
+
+void pushShared(Pool& p, std::size_t index, FreeObject* object)
+{
+    object->next = p.freeLists[index].load(std::memory_order_relaxed);
+    p.freeLists[index].store(object, std::memory_order_relaxed);
 }
 
 // Everything is free: all blocks but the newest go back; that one is carved
 // again from its start.
 void reset(Pool& p)
 {
-    for (FreeObject*& list : p.freeLists)
-        list = nullptr;
+    for (std::atomic<FreeObject*>& list : p.freeLists)
+        list.store(nullptr, std::memory_order_relaxed);
     if (p.blocks == nullptr)
         return;
     Block* kept = p.blocks;
@@ -102,6 +150,42 @@ void reset(Pool& p)
     p.limit = reinterpret_cast<char*>(kept) + kBlockBytes;
 }
 
+// The cache holder's allocation when its own list is empty: objects freed
+// earlier first (a few at once), else the rest of the current block, taken
+// whole so that the holder carves on without the lock.
+void* refill(Pool& p, CacheState& c, std::size_t index)
+{
+    const std::size_t bytes = (index + 1) * kGranule;
+    Lock lock(p);
+    if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
+        FreeObject* last = reused;
+        for (int n = 1; n < 16 && last->next != nullptr; ++n)
+            last = last->next;
+        p.freeLists[index].store(last->next, std::memory_order_relaxed);
+        last->next = nullptr;
+        c.heads[index] = reused->next;
+        if (reused->next != nullptr)
+            c.tails[index] = last;
+        return reused;
+    }
+    // What is left of the holder's stretch cannot take this object: it goes
+    // on the free lists as objects of the classes that fit it.
+    while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule)) {
+        const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
+        const std::size_t piece = left < kLargest ? left - left % kGranule : kLargest;
+        pushShared(p, classOf(piece), reinterpret_cast<FreeObject*>(c.cursor));
+        c.cursor += piece;
+    }
+    if (static_cast<std::size_t>(p.limit - p.cursor) < bytes)
+        newBlock(p);
+    c.cursor = p.cursor;
+    c.limit = p.limit;
+    p.cursor = p.limit;
+    void* object = c.cursor;
+    c.cursor += bytes;
+    return object;
+}
+
 }  // namespace
 
 void* QV_XMLObjectPool::Allocate(std::size_t size)
@@ -110,10 +194,27 @@ void* QV_XMLObjectPool::Allocate(std::size_t size)
     if (size <= kLargest) {
         Pool& p = pool();
         const std::size_t index = classOf(size);
+        if (p.owner.load(std::memory_order_relaxed) == currentThread()) {
+            CacheState& c = p.cache;
+            void* object;
+            const std::size_t bytes = (index + 1) * kGranule;
+            if (FreeObject* reused = c.heads[index]) {
+                c.heads[index] = reused->next;
+                object = reused;
+            } else if (p.freeLists[index].load(std::memory_order_relaxed) == nullptr &&
+                       static_cast<std::size_t>(c.limit - c.cursor) >= bytes) {
+                object = c.cursor;
+                c.cursor += bytes;
+            } else {
+                object = refill(p, c, index);
+            }
+            ++c.handedOut;
+            return object;
+        }
         Lock lock(p);
         void* object;
-        if (FreeObject* reused = p.freeLists[index]) {
-            p.freeLists[index] = reused->next;
+        if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
+            p.freeLists[index].store(reused->next, std::memory_order_relaxed);
             object = reused;
         } else {
             object = carve(p, (index + 1) * kGranule);
@@ -133,18 +234,80 @@ void QV_XMLObjectPool::Free(void* object, std::size_t size) noexcept
     if (size <= kLargest) {
         Pool& p = pool();
         const std::size_t index = classOf(size);
+        FreeObject* freed = static_cast<FreeObject*>(object);
+        if (p.owner.load(std::memory_order_relaxed) == currentThread()) {
+            CacheState& c = p.cache;
+            --c.handedOut;
+            freed->next = c.heads[index];
+            if (c.heads[index] == nullptr)
+                c.tails[index] = freed;
+            c.heads[index] = freed;
+            return;
+        }
         Lock lock(p);
-        if (--p.live == 0) {
+        if (--p.live == 0 && p.owner.load(std::memory_order_relaxed) == 0) {
             reset(p);
             return;
         }
-        FreeObject* freed = static_cast<FreeObject*>(object);
-        freed->next = p.freeLists[index];
-        p.freeLists[index] = freed;
+        pushShared(p, index, freed);
         return;
     }
 #endif
     ::operator delete(object);
+}
+
+QV_XMLObjectPool::ThreadCache::ThreadCache() noexcept
+{
+#ifndef QV_XML_POOL_BYPASS
+    Pool& p = pool();
+    const std::uintptr_t me = currentThread();
+    if (p.owner.load(std::memory_order_relaxed) != me) {
+        Lock lock(p);
+        if (p.owner.load(std::memory_order_relaxed) != 0)
+            return;   // another thread holds it: this one takes the lock per object
+        p.owner.store(me, std::memory_order_relaxed);
+    }
+    ++p.cache.depth;
+    holds = true;
+#endif
+}
+
+QV_XMLObjectPool::ThreadCache::~ThreadCache()
+{
+#ifndef QV_XML_POOL_BYPASS
+    if (!holds)
+        return;
+    Pool& p = pool();
+    CacheState& c = p.cache;
+    if (--c.depth > 0)
+        return;
+    Lock lock(p);
+    for (std::size_t index = 0; index < kClasses; ++index) {
+        if (c.heads[index] == nullptr)
+            continue;
+        c.tails[index]->next = p.freeLists[index].load(std::memory_order_relaxed);
+        p.freeLists[index].store(c.heads[index], std::memory_order_relaxed);
+        c.heads[index] = nullptr;
+    }
+    // The uncarved rest goes back where nobody carved after it, else onto
+    // the free lists in pieces.
+    if (c.limit == p.limit && p.cursor == p.limit) {
+        p.cursor = c.cursor;
+    } else {
+        while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule)) {
+            const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
+            const std::size_t piece = left < kLargest ? left - left % kGranule : kLargest;
+            pushShared(p, classOf(piece), reinterpret_cast<FreeObject*>(c.cursor));
+            c.cursor += piece;
+        }
+    }
+    c.cursor = c.limit = nullptr;
+    p.live += c.handedOut;
+    c.handedOut = 0;
+    p.owner.store(0, std::memory_order_relaxed);
+    if (p.live == 0)
+        reset(p);
+#endif
 }
 
 std::size_t QV_XMLObjectPool::BlockCount()

@@ -40,8 +40,14 @@ bool QV_XMLPrefixBindings::usable(const QVPSAtom* prefix, const QV_XMLNameSpace*
 
 const QVPSAtom* QV_XMLPrefixBindings::find(const QV_XMLNameSpace* ns) const
 {
+    if (ns == lastNameSpace && ns != nullptr)
+        return lastPrefix;
     auto it = prefixes.find(ns);
-    return it != prefixes.end() ? it->second : nullptr;
+    if (it == prefixes.end())
+        return nullptr;
+    lastNameSpace = ns;
+    lastPrefix = it->second;
+    return it->second;
 }
 
 const QVPSAtom* QV_XMLPrefixBindings::prefixFor(const QV_XMLNameSpace* ns)

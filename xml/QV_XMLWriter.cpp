@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "psio/QVPS_OutputWriter.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psio/QVPS_UTF8OutputWriter.h"
@@ -67,71 +71,116 @@ bool needsEscape(char16_t u)
     return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
 }
 
-// The ASCII units that go out as they are in both contexts.
-struct PlainUnits {
-    bool plain[128];
-    PlainUnits()
-    {
-        for (unsigned u = 0; u < 128; ++u)
-            plain[u] = !needsEscape(static_cast<char16_t>(u));
+// The first unit at or after `from` that needsEscape, or length.
+unsigned nextEscape(const char16_t* text, unsigned from, unsigned length)
+{
+    unsigned i = from;
+#if defined(__SSE2__)
+    // Eight units at a time, compared as signed after flipping the top bit
+    // so that the order is that of the unsigned units.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i below = _mm_set1_epi16(static_cast<short>(0x20 ^ 0x8000));
+    const __m128i above = _mm_set1_epi16(static_cast<short>(0xFFFD ^ 0x8000));
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i amp = _mm_set1_epi16(u'&');
+    const __m128i lt = _mm_set1_epi16(u'<');
+    const __m128i gt = _mm_set1_epi16(u'>');
+    while (length - i >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i x = _mm_xor_si128(v, flip);
+        const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(x, below), _mm_cmpgt_epi16(x, above));
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)),
+                                             _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(outside, special));
+        if (mask != 0)
+            return i + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+        i += 8;
     }
-};
+#endif
+    while (i < length && !needsEscape(text[i]))
+        ++i;
+    return i;
+}
 
-// Escapes UTF-16 text; runs that need nothing go out in one call.
+// Escapes UTF-16 text; runs that need nothing go out in one call, and plain
+// ASCII through the UTF-8 writer's one-pass path.
 void putEscaped(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8, const char16_t* text, unsigned length,
                 Context context)
 {
+    // The UTF-8 writer's plain units are exactly the ASCII ones that need
+    // no escape here.
     unsigned runStart = 0;
-    if (utf8 != nullptr) {
-        static const PlainUnits units;
-        runStart = utf8->PutPlainASCII(text, length, units.plain);
-    }
-    for (unsigned i = runStart; i < length; ++i) {
-        char16_t u = text[i];
-        if (!needsEscape(u))
-            continue;
+    if (utf8 != nullptr)
+        runStart = utf8->PutPlainASCII(text, length);
+    unsigned i = runStart;
+    while ((i = nextEscape(text, i, length)) < length) {
+        const char16_t u = text[i];
         const char* r = nullptr;
-        bool control = isControl(u);
+        const bool control = isControl(u);
         if (!control) {
             r = replacement(u, context);
-            if (r == nullptr)
+            if (r == nullptr) {
+                ++i;
                 continue;
+            }
         }
         if (i > runStart)
             out.PutUnicodeChars(text + runStart, i - runStart);
         if (control)
             putControl(out, u);
+        else if (utf8 != nullptr)
+            utf8->Append(r, static_cast<uint32_t>(std::strlen(r)));
         else
             putLiteral(out, r);
-        runStart = i + 1;
+        runStart = ++i;
+        if (utf8 != nullptr) {
+            i += utf8->PutPlainASCII(text + i, length - i);
+            runStart = i;
+        }
     }
     if (length > runStart)
         out.PutUnicodeChars(text + runStart, length - runStart);
 }
 
-// Markup pieces gathered on the stack and handed on in few calls: a tag is
-// several short pieces, and each call to the output writer costs more than
-// copying them. A name holding a pair of surrogates in modified UTF-8 goes
-// through writeName, which rewrites it.
+// Markup pieces gathered in few steps: a tag is several short pieces, and
+// each call to the output writer costs more than copying them. With a UTF-8
+// writer they go straight into its buffer, otherwise into one on the stack.
+// A name holding a pair of surrogates in modified UTF-8 goes through
+// writeName, which rewrites it.
 class Markup {
 public:
-    explicit Markup(QV_XMLWriter& writer) : writer(writer) {}
+    Markup(QVPS_OutputWriter& out, QVPS_UTF8OutputWriter* utf8) : out(out), utf8(utf8) {}
+    ~Markup() = default;
+    Markup(const Markup&) = delete;
+    Markup& operator=(const Markup&) = delete;
 
     void add(const char* bytes, size_t n)
     {
-        if (n > sizeof buffer - used) {
+        if (n > static_cast<size_t>(limit - cursor)) {
             flush();
-            if (n > sizeof buffer) {
-                writer.getOutputWriter().PutBytes(bytes, static_cast<uint32_t>(n));
+            if (n > kRoom) {
+                out.PutBytes(bytes, static_cast<uint32_t>(n));
                 return;
             }
+            open();
         }
-        std::memcpy(buffer + used, bytes, n);
-        used += n;
+        QVPS_UTF8OutputWriter::CopyBytes(cursor, reinterpret_cast<const uint8_t*>(bytes), static_cast<uint32_t>(n));
+        cursor += n;
     }
-    void addName(const std::string& name)
+    void add(char c)
     {
-        if (std::memchr(name.data(), 0xED, name.size()) == nullptr) {
+        if (cursor == limit) {
+            flush();
+            open();
+        }
+        *cursor++ = static_cast<uint8_t>(c);
+    }
+    // An atom's text, rewritten by writeName only where it may hold an
+    // encoded surrogate pair (the atom knows).
+    void addName(const QVPSAtom* atom, QV_XMLWriter& writer)
+    {
+        const std::string& name = atom->GetName();
+        if (!QV_XMLMayHoldPair(atom)) {
             add(name.data(), name.size());
             return;
         }
@@ -150,15 +199,29 @@ public:
     // Hands on what is gathered; call before anything else writes.
     void flush()
     {
-        if (used > 0)
-            writer.getOutputWriter().PutBytes(buffer, static_cast<uint32_t>(used));
-        used = 0;
+        if (utf8 != nullptr) {
+            if (cursor != nullptr)
+                utf8->Commit(cursor);
+        } else if (cursor != nullptr && cursor != stack) {
+            out.PutBytes(stack, static_cast<uint32_t>(cursor - stack));
+        }
+        cursor = limit = nullptr;
     }
 
 private:
-    QV_XMLWriter& writer;
-    char buffer[256];
-    size_t used = 0;
+    static constexpr uint32_t kRoom = 256;
+
+    void open()
+    {
+        cursor = utf8 != nullptr ? utf8->Reserve(kRoom) : stack;
+        limit = cursor + kRoom;
+    }
+
+    QVPS_OutputWriter& out;
+    QVPS_UTF8OutputWriter* utf8;
+    uint8_t* cursor = nullptr;
+    uint8_t* limit = nullptr;
+    uint8_t stack[kRoom];
 };
 
 // A local name never holds a colon: written after a prefix it would read
@@ -210,6 +273,22 @@ void QV_XMLWriter::close()
     flushing->Flush();
 }
 
+void QV_XMLWriter::putBytes(const char* bytes, uint32_t n)
+{
+    if (utf8 != nullptr)
+        utf8->Append(bytes, n);
+    else
+        out->PutBytes(bytes, n);
+}
+
+void QV_XMLWriter::putByte(char byte)
+{
+    if (utf8 != nullptr)
+        utf8->AppendByte(static_cast<uint8_t>(byte));
+    else
+        out->PutByte(static_cast<uint8_t>(byte));
+}
+
 void QV_XMLWriter::writeDeclarationAttribute(const char* name, const char* value)
 {
     out->PutByte(' ');
@@ -237,11 +316,10 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     const QVPSAtom* local = element.getClassID().getLocalName();
     requireName(local);
 
-    const std::string& name = local->GetName();
-    Markup markup(*this);
+    Markup markup(*out, utf8);
     markup.addIndent(depth);
-    markup.add("<", 1);
-    markup.addName(name);
+    markup.add('<');
+    markup.addName(local, *this);
     markup.flush();
 
     if (nameSpaceStack.empty()) {
@@ -265,27 +343,27 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
     const QVPSAtom* local = name.getLocalName();
     requireName(local);
     const QV_XMLNameSpace* ns = name.getNameSpace();
-    const std::string* prefix = nullptr;
+    const QVPSAtom* prefix = nullptr;
     if (ns != getCurrentNameSpace()) {
         // Readers give an unprefixed attribute its element's namespace, so
         // one without namespace cannot be written inside a namespace.
         if (ns == nullptr)
             throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
-        prefix = &prefixFor(ns)->GetName();
+        prefix = prefixFor(ns);
     } else if (QV_XMLIsXMLNSText(local->GetName())) {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
     }
-    Markup markup(*this);
-    markup.add(" ", 1);
+    Markup markup(*out, utf8);
+    markup.add(' ');
     if (prefix != nullptr) {
-        markup.addName(*prefix);
-        markup.add(":", 1);
+        markup.addName(prefix, *this);
+        markup.add(':');
     }
-    markup.addName(local->GetName());
+    markup.addName(local, *this);
     markup.add("=\"", 2);
     markup.flush();
     value.WriteText(*this);
-    out->PutByte('"');
+    putByte('"');
 }
 
 void QV_XMLWriter::popNameSpace()
@@ -297,10 +375,10 @@ void QV_XMLWriter::popNameSpace()
 void QV_XMLWriter::closeStartTag(const QV_XMLBasedObject&, int contentCount)
 {
     if (contentCount == 0) {
-        out->PutBytes("/>\r\n", 4);
+        putBytes("/>\r\n", 4);
         popNameSpace();
     } else {
-        out->PutBytes(">\r\n", 3);
+        putBytes(">\r\n", 3);
         ++depth;
     }
 }
@@ -312,11 +390,10 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     popNameSpace();
     if (depth > 0)
         --depth;
-    const std::string& name = element.getClassID().getLocalName()->GetName();
-    Markup markup(*this);
+    Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add("</", 2);
-    markup.addName(name);
+    markup.addName(element.getClassID().getLocalName(), *this);
     markup.add(">\r\n", 3);
     markup.flush();
 }
@@ -324,7 +401,7 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
 void QV_XMLWriter::writeText(const XMLCh* text, unsigned length)
 {
     putEscaped(*out, utf8, text, length, Context::Text);
-    out->PutBytes("\r\n", 2);
+    putBytes("\r\n", 2);
 }
 
 void QV_XMLWriter::writeCDATA(const XMLCh* text, unsigned length)

@@ -307,6 +307,40 @@ TEST(BinDataReaderTest, MalformedUnicodeCounts) {
     EXPECT_EQ("code 4", Failure(Bytes({0x73, 3, 0, 0, 0, 0, 0, 0, 0}), &QVPSBinDataReader::GetASCIIString));
 }
 
+// A short string with more data after it is read in place; it must read,
+// and fail, exactly as one at the end of the data or split over windows.
+TEST(BinDataReaderTest, UnicodeStringsFollowedByMoreData) {
+    const std::string cases[] = {
+        Bytes({0x33, 0x04, 0x03, 'a', 'b', 'c'}),
+        Bytes({0x33, 0x01, 0x00}),
+        Bytes({0x33, 0x00}),
+        Bytes({0x33, 0x07, 0x02, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}),
+        Bytes({0x33, 0x03, 0x01, 0xC3, 0x41}),  // bad sequence
+        Bytes({0x33, 0x03, 0x09, 'a', 'b'}),    // more units than bytes
+        Bytes({0x33, 0x02, 0x00, 'a'}),         // bytes but no unit
+    };
+    for (const std::string& bytes : cases) {
+        std::u16string alone, followed;
+        const std::string expected =
+            Outcome(bytes, [&](QVPSBinDataReader& r) { r.GetUnicodeString(alone); }, true);
+        for (bool allAtOnce : {true, false}) {
+            std::u16string next = u"x";
+            const std::string outcome = Outcome(
+                bytes + Bytes({0x13}),
+                [&](QVPSBinDataReader& r) {
+                    r.GetUnicodeString(followed);
+                    r.GetUnicodeString(next);
+                },
+                allAtOnce);
+            EXPECT_EQ(expected, outcome) << Hex(bytes);
+            if (expected.empty()) {
+                EXPECT_EQ(alone, followed) << Hex(bytes);
+                EXPECT_EQ(u"", next) << Hex(bytes);
+            }
+        }
+    }
+}
+
 TEST(BinDataReaderTest, SkipUnknownSkipsWholeValues) {
     struct Case {
         std::string bytes;

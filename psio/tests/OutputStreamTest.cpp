@@ -83,8 +83,6 @@ std::string Utf8Of(void (*fill)(QVPS_OutputWriter&)) {
 // PutPlainASCII writes the plain prefix exactly as PutUnicodeChars would and
 // leaves the rest to the caller.
 TEST(OutputStreamTest, UTF8WriterPutsPlainASCIIPrefix) {
-    bool plain[128] = {};
-    for (unsigned u = 0x20; u < 128; ++u) plain[u] = u != '<' && u != '&';
     const std::u16string longRun(1200, u'q');  // more than one step of the writer
     struct Case {
         const char* what;
@@ -94,6 +92,10 @@ TEST(OutputStreamTest, UTF8WriterPutsPlainASCIIPrefix) {
     const Case cases[] = {
         {"all plain", u"Hello, World ~\u007F", 15},
         {"stops in a word of four", u"abcdef<ghij", 6},
+        {"stops at each markup character", u"0123456789>abc", 10},
+        {"quote within the first eight", u"ab\"cdefghijk", 2},
+        {"ampersand after a full eight", u"abcdefgh, &xyz", 10},
+        {"unit 0x8000 reads as no ASCII", u"abcdefg" + std::u16string(1, char16_t(0x8000)) + u"hijk", 7},
         {"stops at a non-ASCII unit", u"abcd\u00E9fgh", 4},
         {"stops at U+0000", u"ab" + std::u16string(1, u'\0') + u"cd", 2},
         {"stops at a control", u"ab\tcd", 2},
@@ -107,7 +109,7 @@ TEST(OutputStreamTest, UTF8WriterPutsPlainASCIIPrefix) {
         QVPS_StringOutputStream fast(4, 4), reference(4, 4);
         {
             QVPS_UTF8OutputWriter a(&fast, false), b(&reference, false);
-            const uint32_t n = a.PutPlainASCII(c.units.data(), uint32_t(c.units.size()), plain);
+            const uint32_t n = a.PutPlainASCII(c.units.data(), uint32_t(c.units.size()));
             EXPECT_EQ(c.written, n);
             a.PutUnicodeChars(c.units.data() + n, uint32_t(c.units.size() - n));
             b.PutUnicodeChars(c.units.data(), uint32_t(c.units.size()));
@@ -123,7 +125,7 @@ TEST(OutputStreamTest, UTF8WriterPutsPlainASCIIPrefix) {
         const char16_t high = 0xD83D;
         const std::u16string rest = std::u16string(1, char16_t(0xDE00)) + u"ok";
         w.PutUnicodeChars(&high, 1);
-        EXPECT_EQ(0u, w.PutPlainASCII(rest.data(), uint32_t(rest.size()), plain));
+        EXPECT_EQ(0u, w.PutPlainASCII(rest.data(), uint32_t(rest.size())));
         w.PutUnicodeChars(rest.data(), uint32_t(rest.size()));
         w.Flush();
     }

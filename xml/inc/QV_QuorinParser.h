@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "psio/QVPSBinDataReader.h"
@@ -40,6 +41,11 @@ private:
     // ReadAtom, with the usual case (an empty atom, or a reference to an
     // atom already numbered, within the current window) read in place.
     const QVPSAtom* ReadNameAtom();
+    // The atom of the usual forms at p (an empty atom, a one-byte reference
+    // to one already numbered), p moved past it; null for any other form.
+    // The caller makes sure that two bytes are there.
+    const QVPSAtom* AtomInPlace(const uint8_t*& p) const;
 
     QV_XMLDocNameSpaceMgr* prefixTable;
+    const QVPSAtom* emptyAtom;
 };

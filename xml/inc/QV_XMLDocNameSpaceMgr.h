@@ -22,4 +22,8 @@ public:
 
 private:
     std::unordered_map<const QVPSAtom*, QV_XMLNameSpace*> table;
+    // The last prefix found and its namespace: attribute after attribute
+    // names the same one (a parse has one table, read from one thread).
+    mutable const QVPSAtom* lastPrefix = nullptr;
+    mutable QV_XMLNameSpace* lastNameSpace = nullptr;
 };

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
-class QVPSAtom;
+#include "psutil/QVPSAtom.h"
+
 class QV_XMLNameSpace;
 class XMLPD_URI;
 class QV_XMLQName;
@@ -13,10 +16,47 @@ class QV_XMLQName;
 // binary streams are checked with it: anything else could break the markup.
 bool QV_XMLIsName(const std::string& text);
 bool QV_XMLIsName(const QVPSAtom* atom);
+
+// What the tests on atoms found, kept in the atom's traits: a name read or
+// written thousands of times is looked at once.
+enum : uint8_t {
+    QV_XMLTraitNameKnown = 1,
+    QV_XMLTraitName = 2,
+    QV_XMLTraitNCNameKnown = 4,
+    QV_XMLTraitNCName = 8,
+    QV_XMLTraitPairKnown = 16,
+    QV_XMLTraitMayHoldPair = 32,
+};
+// The NCName verdict, worked out and kept when not known yet.
+bool QV_XMLCheckNCName(const QVPSAtom* atom);
+// Whether the text may hold a surrogate pair as two three-byte sequences
+// (it holds a byte 0xED), worked out and kept when not known yet.
+bool QV_XMLCheckMayHoldPair(const QVPSAtom* atom);
+
 // As QV_XMLIsName without colons: a local name.
-bool QV_XMLIsNCName(const QVPSAtom* atom);
+inline bool QV_XMLIsNCName(const QVPSAtom* atom)
+{
+    if (atom == nullptr)
+        return false;
+    const uint8_t traits = atom->traits.load(std::memory_order_relaxed);
+    if (traits & QV_XMLTraitNCNameKnown)
+        return (traits & QV_XMLTraitNCName) != 0;
+    return QV_XMLCheckNCName(atom);
+}
 // As QV_XMLIsNCName, but a prefix may also be empty.
-bool QV_XMLIsPrefix(const QVPSAtom* atom);
+inline bool QV_XMLIsPrefix(const QVPSAtom* atom)
+{
+    return atom != nullptr && (atom->GetName().empty() || QV_XMLIsNCName(atom));
+}
+// Whether an atom's text needs the rewriting of QV_XMLWriter::writeName
+// before it can go out as UTF-8 (false: its bytes go out as they are).
+inline bool QV_XMLMayHoldPair(const QVPSAtom* atom)
+{
+    const uint8_t traits = atom->traits.load(std::memory_order_relaxed);
+    if (traits & QV_XMLTraitPairKnown)
+        return (traits & QV_XMLTraitMayHoldPair) != 0;
+    return QV_XMLCheckMayHoldPair(atom);
+}
 // A qualified name as written in XML text: at most one colon, with a name
 // on each side of it.
 bool QV_XMLIsQNameText(const char16_t* text);

@@ -17,6 +17,24 @@ public:
     static void Free(void* object, std::size_t size) noexcept;
     // Blocks held (for tests): 0 before first use.
     static std::size_t BlockCount();
+
+    // While one lives on a thread (they nest), that thread allocates and
+    // frees through free lists of the cache, which take objects from the
+    // shared pool in batches: building or deleting a tree then takes the
+    // pool's lock a few times instead of once per object. One thread holds
+    // the cache at a time; others meanwhile go the usual way. Objects on its
+    // lists count as in use until the outermost one goes and hands them all
+    // back, so the blocks go back to the system then if no tree is left.
+    class ThreadCache {
+    public:
+        ThreadCache() noexcept;
+        ~ThreadCache();
+        ThreadCache(const ThreadCache&) = delete;
+        ThreadCache& operator=(const ThreadCache&) = delete;
+
+    private:
+        bool holds = false;
+    };
 };
 
 // Class-level allocation through the pool. A class hierarchy names it once,

@@ -25,6 +25,10 @@ private:
     bool usable(const QVPSAtom* prefix, const QV_XMLNameSpace* ns) const;
 
     std::unordered_map<const QV_XMLNameSpace*, const QVPSAtom*> prefixes;
+    // The last namespace asked for and its prefix: documents use few, and
+    // ask for one attribute after attribute.
+    mutable const QV_XMLNameSpace* lastNameSpace = nullptr;
+    mutable const QVPSAtom* lastPrefix = nullptr;
     std::unordered_map<const QVPSAtom*, const QV_XMLNameSpace*> owners;
     unsigned madeUp = 0;
 };

@@ -70,6 +70,9 @@ private:
     void writeDeclarationAttribute(const char* name, const char* value);
     void writePrefixDeclarations(const QV_XMLBasedObject& element, const QV_XMLNameSpace* own);
     void popNameSpace();
+    // Raw bytes, straight into the UTF-8 writer's buffer where there is one.
+    void putBytes(const char* bytes, uint32_t n);
+    void putByte(char byte);
 
     QVPS_OutputWriter* out;
     // `out` when it writes UTF-8: escaped text then takes its one-pass path.

@@ -40,11 +40,52 @@ TEST(ObjectPoolTest, DeletingTheLastTreeGivesItsBlocksBack)
     EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
 }
 
+// Trees built and deleted under a thread cache, or deleted on another
+// thread than the one that built them, still give the blocks back once the
+// last of them goes and no cache is held.
+TEST(ObjectPoolTest, BlocksGoBackAfterCachedAndCrossThreadWork)
+{
+    std::unique_ptr<QV_XMLBasedObject> kept;
+    {
+        QV_XMLObjectPool::ThreadCache cache;
+        QV_XMLObjectPool::ThreadCache nested;
+        kept = Parse(ManyElements(20000));
+        ASSERT_TRUE(kept);
+        std::unique_ptr<QV_XMLBasedObject> gone = Parse(ManyElements(5000));
+        ASSERT_TRUE(gone);
+    }
+    if (QV_XMLObjectPool::BlockCount() == 0)
+        GTEST_SKIP() << "the pool is bypassed in this build";
+    EXPECT_GT(QV_XMLObjectPool::BlockCount(), 2u);
+    // Deleted elsewhere while this thread holds the cache: the blocks go
+    // back when the cache goes.
+    {
+        QV_XMLObjectPool::ThreadCache cache;
+        void* held = QV_XMLObjectPool::Allocate(48);
+        std::thread([&kept] { kept.reset(); }).join();
+        EXPECT_GT(QV_XMLObjectPool::BlockCount(), 1u);
+        QV_XMLObjectPool::Free(held, 48);
+    }
+    EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
+    // Built under another thread's cache, deleted here.
+    std::thread([&kept] {
+        QV_XMLObjectPool::ThreadCache cache;
+        kept = Parse(ManyElements(20000));
+    }).join();
+    ASSERT_TRUE(kept);
+    kept.reset();
+    EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
+}
+
 // Objects of every size class, freed in an order unlike the allocation
-// order and allocated again from several threads, never share bytes.
+// order and allocated again from several threads (some of them holding the
+// thread cache, or trying to), never share bytes.
 TEST(ObjectPoolTest, ObjectsNeverOverlap)
 {
     auto work = [](unsigned seed, bool& ok) {
+        std::unique_ptr<QV_XMLObjectPool::ThreadCache> cache;
+        if (seed % 2 == 1)
+            cache = std::make_unique<QV_XMLObjectPool::ThreadCache>();
         std::vector<std::pair<unsigned char*, size_t>> held;
         for (int round = 0; round < 2000; ++round) {
             seed = seed * 1103515245u + 12345u;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "XMLTestSupport.h"
+#include "psio/QVPS_BufferedInputStream.h"
 #include "psio/QVPS_StringInputStream.h"
 #include "psutil/QVPSException.h"
 #include "xml/inc/QV_QuorinParser.h"
@@ -29,6 +30,37 @@ std::string Start(const std::string& local)
 
 const std::string kEnd = Bytes({0x02});
 
+// Hands out the bytes in pieces of a given size, so the parser meets window
+// ends everywhere.
+class PiecesInputStream : public QVPS_BufferedInputStream {
+public:
+    PiecesInputStream(std::string text, uint32_t piece)
+        : QVPS_BufferedInputStream(piece), text(std::move(text)), piece(piece)
+    {
+    }
+    bool FillBuffer() override
+    {
+        if (at >= text.size())
+            return false;
+        const uint32_t n = static_cast<uint32_t>(std::min<size_t>(piece, text.size() - at));
+        std::copy(text.begin() + at, text.begin() + at + n, buffer.data);
+        buffer.used = n;
+        at += n;
+        return true;
+    }
+    uint32_t Size(bool& known) override
+    {
+        known = true;
+        return static_cast<uint32_t>(text.size());
+    }
+    QVPS_InputStream* Clone() override { return new PiecesInputStream(text, piece); }
+
+private:
+    std::string text;
+    uint32_t piece;
+    size_t at = 0;
+};
+
 std::string Nested(unsigned depth)
 {
     std::string body;
@@ -53,6 +85,35 @@ TEST(QuorinParser, ReadsElementsTextAndADefaultDeclaration)
     EXPECT_EQ(Text(*root), "late");   // a text record replaces earlier text
     ASSERT_EQ(root->xboGetChildCount(), 1u);
     EXPECT_EQ(root->xboGetChild(0)->getNameSpace(), ns);
+}
+
+// Names (defined and referenced atoms, with and without prefix), values and
+// texts read the same wherever the windows of the stream end.
+TEST(QuorinParser, WindowEndsAnywhereReadTheSame)
+{
+    const std::string ref = Bytes({0x27});   // a one-byte atom reference follows
+    std::string body = Bytes({0x04}) + Atom("xmlns") + Atom("p") + UStr("urn:p") + Start("r") + Bytes({0x03, 0x12}) +
+                       Atom("a") + UStr("1") + Bytes({0x03}) + ref + Bytes({1}) + Atom("b") + UStr("two");
+    for (int i = 0; i < 6; ++i) {
+        body += Bytes({0x01, 0x12}) + ref + Bytes({2});                                       // <r>
+        body += Bytes({0x03, 0x12}) + ref + Bytes({3}) + UStr(std::string(i * 3, 'x'));      // a=
+        body += Bytes({0x03}) + ref + Bytes({1}) + ref + Bytes({4}) + UStr("value " + std::to_string(i));
+        body += Bytes({0x05}) + UStr("text") + kEnd;
+    }
+    body += kEnd;
+    auto parse = [&](QVPS_InputStream& stream) {
+        QV_XMLDocNameSpaceMgr prefixes;
+        std::unique_ptr<QV_XMLBasedObject> root(QV_QuorinParser::ParseQuorin(stream, prefixes));
+        return root ? XMLWriteToString(*root, 0) : std::string("null");
+    };
+    QVPS_StringInputStream whole(body.data(), static_cast<uint32_t>(body.size()), false);
+    const std::string expected = parse(whole);
+    ASSERT_NE(expected, "null");
+    EXPECT_NE(expected.find("p:b=\"value 5\""), std::string::npos) << expected;
+    for (uint32_t piece = 1; piece <= 9; ++piece) {
+        PiecesInputStream chunked(body, piece);
+        EXPECT_EQ(parse(chunked), expected) << "pieces of " << piece;
+    }
 }
 
 TEST(QuorinParser, MalformedRecordsGiveNull)

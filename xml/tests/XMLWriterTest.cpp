@@ -142,6 +142,28 @@ TEST(XMLWriter, EscapingTable)
     EXPECT_EQ(Written([](QV_XMLWriter& w) { w.writeAttributeValue("a<\x01\xE9", 4); }), "a&lt;[0x1]\xC3\xA9");
 }
 
+// Escaping is the same wherever in a long text the unit stands: before,
+// inside or after runs of plain ASCII and of other characters.
+TEST(XMLWriter, EscapingDoesNotDependOnThePosition)
+{
+    const std::u16string units[] = {u"<", u"&", u"\"", u"\n", u"\t", std::u16string(1, char16_t(0x1F)),
+                                    std::u16string(1, char16_t(0xFFFE)), u"\u00e9", u"\U0001F600"};
+    const std::u16string fillers[] = {u"abcdefghijklmnopqrstuvwxyz", u"\u00e9\u00e8\u00ea\u00eb\u00e0\u00e2\u00f4\u00fb\u00ee\u00ef\u00e7"};
+    auto attribute = [](const std::u16string& t) {
+        return Written([&](QV_XMLWriter& w) { w.writeAttributeValue(t.data(), static_cast<unsigned>(t.size())); });
+    };
+    for (const std::u16string& unit : units) {
+        const std::string escaped = attribute(unit);
+        for (const std::u16string& filler : fillers) {
+            for (size_t at = 0; at <= filler.size(); ++at) {
+                const std::u16string before = filler.substr(0, at), after = filler.substr(at);
+                EXPECT_EQ(attribute(before + unit + after), attribute(before) + escaped + attribute(after))
+                    << "at " << at;
+            }
+        }
+    }
+}
+
 TEST(XMLWriter, BinaryValueIsLengthSpaceBase64)
 {
     const unsigned char bytes[] = {'M', 'a', 'n', 0xFF};
