@@ -62,8 +62,8 @@ Form detectForm(QVPS_InputStream& stream)
     return Form::None;
 }
 
-// inflateAhead: the stream may be read by a worker thread.
-QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool inflateAhead);
+// readAhead: the stream may be read by a worker thread.
+QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool readAhead);
 
 }  // namespace
 
@@ -72,7 +72,8 @@ QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XML
     if (length < 0 || (data == nullptr && length > 0))
         return nullptr;
     QVPS_StringInputStream stream(data, static_cast<uint32_t>(length), false);
-    // Memory nothing else reads while the parse runs: a worker may inflate it.
+    // Memory nothing else reads while the parse runs: a worker may inflate
+    // or parse it.
     return parseFromStream(stream, expectedClass, true);
 }
 
@@ -83,7 +84,7 @@ QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XM
 
 namespace {
 
-QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool inflateAhead)
+QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool readAhead)
 {
     const Form form = detectForm(stream);
     std::unique_ptr<QV_XMLBasedObject> root;
@@ -92,14 +93,14 @@ QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& 
         bindXmlPrefix(prefixTable);
         if (form == Form::Compressed) {
             QVPS_Flate_DecodeFilter filter(&stream, false, 8192);
-            if (inflateAhead && QVPS_WorkerThread::SeveralProcessors())
+            if (readAhead && QVPS_WorkerThread::SeveralProcessors())
                 filter.UseWorkerAbove(kInflateWorkerThreshold);
             root.reset(QV_QuorinParser::ParseQuorin(filter, prefixTable));
         } else if (form == Form::Plain) {
             root.reset(QV_QuorinParser::ParseQuorin(stream, prefixTable));
         } else {
             QV_XMLBasedObject_DocumentHandler handler;
-            root.reset(handler.parse(stream, prefixTable));
+            root.reset(handler.parse(stream, prefixTable, readAhead));
         }
     }
     const char* label = form == Form::None ? "(XML)" : "(BIN)";

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <memory>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -19,7 +20,9 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include "platform/CriticalSection.h"
+#include "psio/QVPS_ChunkQueue.h"
 #include "psio/QVPS_InputStream.h"
+#include "psio/QVPS_WorkerThread.h"
 #include "util/Initialize.h"
 #include "util/StringUtils.h"
 #include "util/Tracer.h"
@@ -31,6 +34,7 @@
 #include "xml/inc/QV_XMLDocumentBudget.h"
 #include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/QV_XMLSAXEventQueue.h"
 #include "xml/inc/QV_XMLXercesStreams.h"
 #include "xml/inc/XMLPD_URI.h"
 
@@ -53,6 +57,16 @@ constexpr XMLSize_t kEntityExpansionLimit = 10000;
 // thousands of times in one attribute ("quadratic blowup") fill gigabytes.
 constexpr uint64_t kParserMemoryFloor = uint64_t(16) << 20;
 constexpr uint64_t kParserBytesPerBudgetUnit = 8;
+
+// Documents from this size on (in bytes) are parsed on a worker thread
+// while this thread builds the tree; below, a thread costs more than it saves.
+constexpr uint64_t kParseAheadThreshold = 64 * 1024;
+
+// Chunks of events the parser may run ahead of the tree builder.
+constexpr size_t kQueuedEventChunks = 8;
+
+// The parser on the worker thread rejected the document.
+struct ParserFailed {};
 
 // Ends the parse the way a parser error does: the document is rejected.
 [[noreturn]] void refuse(const char16_t* message)
@@ -182,21 +196,43 @@ QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_XMLAttributeList& a
 
 // ---------------------------------------------------------------------------
 
+void QV_XMLBasedObject_ErrorHandler::keepTraces()
+{
+    keep = true;
+}
+
+void QV_XMLBasedObject_ErrorHandler::endKeeping(bool traceThem)
+{
+    keep = false;
+    if (traceThem)
+        for (const auto& [line, text] : kept)
+            QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", line, text);
+    kept.clear();
+}
+
+void QV_XMLBasedObject_ErrorHandler::trace(int32_t line, const char* kind, const X::SAXParseException& exc)
+{
+    if (!keep) {
+        QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", line,
+                         kind << QVS::toNarrow(exc.getMessage()));
+    } else if (QVS::systemTracerFor(QVS::TRACE_STRUCTURE) != nullptr) {
+        kept.emplace_back(line, kind + QVS::toNarrow(exc.getMessage()));
+    }
+}
+
 void QV_XMLBasedObject_ErrorHandler::warning(const X::SAXParseException&)
 {
 }
 
 void QV_XMLBasedObject_ErrorHandler::error(const X::SAXParseException& exc)
 {
-    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 244,
-                     "XercesError " << QVS::toNarrow(exc.getMessage()));
+    trace(244, "XercesError ", exc);
     throw X::SAXParseException(exc);
 }
 
 void QV_XMLBasedObject_ErrorHandler::fatalError(const X::SAXParseException& exc)
 {
-    QVS_TRACE_SYSTEM(QVS::TRACE_STRUCTURE, "QV_XMLBasedObjectParser", 253,
-                     "XercesFatalError " << QVS::toNarrow(exc.getMessage()));
+    trace(253, "XercesFatalError ", exc);
     throw X::SAXParseException(exc);
 }
 
@@ -242,7 +278,8 @@ QV_XMLBasedObject_DocumentHandler::~QV_XMLBasedObject_DocumentHandler()
     delete root;   // only a tree that parse() did not hand out
 }
 
-QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& table)
+QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& table,
+                                                            bool parseAhead)
 {
     QVPSStreamInputSource source(&stream, false);
     bool known = false;
@@ -257,7 +294,9 @@ QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& st
     pendingText.clear();
     bool failed = false;
     try {
-        parser->parse(source);
+        const bool ahead = parseAhead && inputBytes >= kParseAheadThreshold && QVPS_WorkerThread::SeveralProcessors();
+        if (!ahead || !parseOnWorker(source, inputBytes, failed))
+            parser->parse(source);
     } catch (const X::SAXParseException&) {
         failed = true;
     } catch (const X::XMLException&) {
@@ -279,6 +318,73 @@ QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& st
         return nullptr;
     }
     return result;
+}
+
+bool QV_XMLBasedObject_DocumentHandler::parseOnWorker(X::InputSource& source, uint64_t inputBytes, bool& failed)
+{
+    // The parser's side of the work reads only its own state and the
+    // stream; everything that builds the tree (and so the object pool, the
+    // names, the document's budget for what it makes) stays on this thread.
+    QVPS_ChunkQueue queue(kQueuedEventChunks, false);
+    QV_XMLSAXEventRecorder recorder(queue);
+    std::exception_ptr parserFailed;
+    std::unique_ptr<QVPS_WorkerThread> worker;
+    parser->setDocumentHandler(&recorder);
+    errorHandler.keepTraces();
+    try {
+        parserFailed = std::make_exception_ptr(ParserFailed());
+        worker.reset(new QVPS_WorkerThread([&] {
+            // The work on start tags is charged where the parser does it.
+            QV_XMLDocumentBudget tagWork(inputBytes);
+            std::exception_ptr failure;
+            try {
+                parser->parse(source);
+            } catch (const X::SAXParseException&) {
+                failure = parserFailed;
+            } catch (const X::XMLException&) {
+                failure = parserFailed;
+            } catch (const X::OutOfMemoryException&) {
+                failure = parserFailed;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            try {
+                // The events before a failure are handled first, as when
+                // the handler gets them straight from the parser.
+                recorder.Flush();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            if (failure)
+                queue.Fail(failure);
+            else
+                queue.Close();
+        }));
+    } catch (...) {
+        // No thread to be had: the parse runs here as always.
+        parser->setDocumentHandler(this);
+        errorHandler.endKeeping(false);
+        return false;
+    }
+    std::exception_ptr error;
+    try {
+        QV_XMLReplaySAXEvents(queue, *this);
+    } catch (const ParserFailed&) {
+        failed = true;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Whatever stopped this side stops the parser at its next event.
+    queue.Cancel();
+    worker->Join();
+    parser->setDocumentHandler(this);
+    // What the parser met is traced as if met here; when this side stopped
+    // first, the parser met it only on text it never had to read.
+    errorHandler.endKeeping(failed);
+    if (error)
+        std::rethrow_exception(error);
+    return true;
 }
 
 void QV_XMLBasedObject_DocumentHandler::flushText()

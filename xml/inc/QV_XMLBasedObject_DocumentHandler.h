@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xercesc/sax/DocumentHandler.hpp>
@@ -21,12 +23,25 @@ class QV_XMLBasedObject;
 class QV_XMLDocNameSpaceMgr;
 
 // Turns parser errors into a trace and a rethrow, which ends the parse.
+// While the parser runs on a worker thread, the traces are kept for the
+// calling thread instead: a host's tracer is only called there.
 class QV_XMLBasedObject_ErrorHandler : public XERCES_CPP_NAMESPACE::ErrorHandler {
 public:
+    void keepTraces();
+    // Stops keeping; traces the kept texts in their order when asked, and
+    // forgets them.
+    void endKeeping(bool traceThem);
+
     void warning(const XERCES_CPP_NAMESPACE::SAXParseException& exc) override;
     void error(const XERCES_CPP_NAMESPACE::SAXParseException& exc) override;
     void fatalError(const XERCES_CPP_NAMESPACE::SAXParseException& exc) override;
     void resetErrors() override;
+
+private:
+    void trace(int32_t line, const char* kind, const XERCES_CPP_NAMESPACE::SAXParseException& exc);
+
+    bool keep = false;
+    std::vector<std::pair<int32_t, std::string>> kept;   // source line, text
 };
 
 // Answers every external DTD or entity with an empty source: a document
@@ -46,7 +61,9 @@ public:
     QV_XMLBasedObject_DocumentHandler& operator=(const QV_XMLBasedObject_DocumentHandler&) = delete;
 
     // Root (owned by the caller) or null when the text is rejected or holds no element.
-    QV_XMLBasedObject* parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable);
+    // parseAhead: the stream may be read by a worker thread, which then runs
+    // the parser while this thread builds the tree (for large documents).
+    QV_XMLBasedObject* parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable, bool parseAhead = false);
 
     void characters(const XMLCh* chars, XMLSize_t length) override;
     void endDocument() override;
@@ -59,6 +76,8 @@ public:
     void startElement(const XMLCh* name, XERCES_CPP_NAMESPACE::AttributeList& attributes) override;
 
 private:
+    // Runs the parser on a worker thread; false when no worker could start.
+    bool parseOnWorker(XERCES_CPP_NAMESPACE::InputSource& source, uint64_t inputBytes, bool& failed);
     void flushText();
 
     QV_XMLBasedObject* root = nullptr;
