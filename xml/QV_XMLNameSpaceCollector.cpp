@@ -57,17 +57,15 @@ bool QV_XMLNameSpaceCollector::needsPrefix(size_t i) const
 void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
 {
     // An explicit stack rather than recursion: the walk costs no call depth.
-    // One name vector serves every element (the walk runs at each namespace
-    // change of the text writer, so its allocations count; most such
-    // elements are leaves, which need no stack).
-    std::vector<QV_XMLQName> names;
-    names.reserve(8);
+    // Attribute names come one at a time, gathered nowhere (the walk runs at
+    // each namespace change of the text writer, and the root's covers the
+    // whole tree; most such elements are leaves, which need no stack).
+    auto addAttribute = [](void* context, const QV_XMLQName& name) {
+        static_cast<QV_XMLNameSpaceCollector*>(context)->add(name.getNameSpace(), true);
+    };
     auto visit = [&](const QV_XMLBasedObject* e) {
         add(e->getClassID().getNameSpace(), false);
-        names.clear();
-        e->xboGetAttributeNames(names);
-        for (const QV_XMLQName& name : names)
-            add(name.getNameSpace(), true);
+        e->xboVisitAttributeNames(addAttribute, this);
     };
     visit(&element);
     if (element.xboGetChildCount() == 0)
