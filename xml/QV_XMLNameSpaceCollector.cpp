@@ -60,8 +60,11 @@ void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
     // Attribute names come one at a time, gathered nowhere (the walk runs at
     // each namespace change of the text writer, and the root's covers the
     // whole tree; most such elements are leaves, which need no stack).
+    // Most attribute names have no namespace: they are passed over here,
+    // without a call.
     auto addAttribute = [](void* context, const QV_XMLQName& name) {
-        static_cast<QV_XMLNameSpaceCollector*>(context)->add(name.getNameSpace(), true);
+        if (const QV_XMLNameSpace* ns = name.getNameSpace())
+            static_cast<QV_XMLNameSpaceCollector*>(context)->add(ns, true);
     };
     auto visit = [&](const QV_XMLBasedObject* e) {
         add(e->getClassID().getNameSpace(), false);
