@@ -60,14 +60,21 @@ void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
     // Attribute names come one at a time, gathered nowhere (the walk runs at
     // each namespace change of the text writer, and the root's covers the
     // whole tree; most such elements are leaves, which need no stack).
-    // Most attribute names have no namespace: they are passed over here,
-    // without a call.
+    // Most attribute names have no namespace, and most of the others repeat
+    // the one before (xml:lang on every translation): both are passed over
+    // here, without a call.
     auto addAttribute = [](void* context, const QV_XMLQName& name) {
-        if (const QV_XMLNameSpace* ns = name.getNameSpace())
-            static_cast<QV_XMLNameSpaceCollector*>(context)->add(ns, true);
+        auto* collector = static_cast<QV_XMLNameSpaceCollector*>(context);
+        const QV_XMLNameSpace* ns = name.getNameSpace();
+        if (ns == nullptr || ns == collector->lastForAttribute)
+            return;
+        collector->add(ns, true);
+        collector->lastForAttribute = ns;
     };
     auto visit = [&](const QV_XMLBasedObject* e) {
-        add(e->getClassID().getNameSpace(), false);
+        const QV_XMLNameSpace* ns = e->getNameSpace();
+        if (ns != ownNameSpace && ns != nullptr)   // the usual case costs no call
+            add(ns, false);
         e->xboVisitAttributeNames(addAttribute, this);
     };
     visit(&element);
