@@ -125,13 +125,18 @@ void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
     }
     // The element's attributes are read right after its start record, so
     // every prefix they need is bound before it.
-    attributeNames.clear();
-    element.xboGetAttributeNames(attributeNames);
-    for (const QV_XMLQName& name : attributeNames) {
-        const QV_XMLNameSpace* attributeNs = name.getNameSpace();
-        if (attributeNs != nullptr && attributeNs != ns)
-            declarePrefix(attributeNs);
-    }
+    struct Bind {
+        QV_QuorinWriter* writer;
+        const QV_XMLNameSpace* elementNameSpace;
+    } bind{this, ns};
+    element.xboVisitAttributeNames(
+        [](void* context, const QV_XMLQName& name) {
+            const Bind& b = *static_cast<const Bind*>(context);
+            const QV_XMLNameSpace* attributeNs = name.getNameSpace();
+            if (attributeNs != nullptr && attributeNs != b.elementNameSpace)
+                b.writer->declarePrefix(attributeNs);
+        },
+        &bind);
     WriteBDLen(1, QV_QuorinTagStartElement);
     writeName(element.getClassID(), false);
     currentNameSpace = ns;

@@ -48,6 +48,14 @@ void QV_XMLBasedObject::xboHandleXMLAttributes(QV_XMLAttributeList& attributes)
     }
 }
 
+void QV_XMLBasedObject::xboVisitAttributeNames(AttributeNameVisitor visit, void* context) const
+{
+    std::vector<QV_XMLQName> names;
+    xboGetAttributeNames(names);
+    for (const QV_XMLQName& name : names)
+        visit(context, name);
+}
+
 QV_XMLAttributeNameIterator::QV_XMLAttributeNameIterator(const QV_XMLBasedObject& element)
     : position(static_cast<size_t>(-1))
 {

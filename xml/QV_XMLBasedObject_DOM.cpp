@@ -402,6 +402,13 @@ void QV_XMLBasedObject_DOM::xboGetAttributeNames(std::vector<QV_XMLQName>& names
         names.push_back(e->name.get());
 }
 
+void QV_XMLBasedObject_DOM::xboVisitAttributeNames(AttributeNameVisitor visit, void* context) const
+{
+    if (const QV_XMLAttributeTable* table = children.table())
+        for (const QV_XMLAttributeEntry* e : *table)
+            visit(context, e->name.get());
+}
+
 XMLPD_Base* QV_XMLBasedObject_DOM::xboGetAttribute(const QV_XMLQName& name)
 {
     const QV_XMLAttributeTable* table = children.table();

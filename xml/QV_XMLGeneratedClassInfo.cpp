@@ -184,13 +184,21 @@ void QV_XMLGeneratedClear(const Info& info, QV_XMLBasedObject_DOM& element, bool
 
 void QV_XMLGeneratedGetAttributeNames(const Info& info, const QV_XMLBasedObject_DOM& element,
                                       std::vector<QV_XMLQName>& names) {
+    QV_XMLGeneratedVisitAttributeNames(
+        info, element,
+        [](void* context, const QV_XMLQName& name) { static_cast<std::vector<QV_XMLQName>*>(context)->push_back(name); },
+        &names);
+}
+
+void QV_XMLGeneratedVisitAttributeNames(const Info& info, const QV_XMLBasedObject_DOM& element,
+                                        QV_XMLBasedObject::AttributeNameVisitor visit, void* context) {
     eachLevel(info, [&](const Info& level) {
         for (unsigned i = 0; i < level.attributeCount; ++i) {
             const QV_XMLGeneratedAttribute& a = level.attributes[i];
-            if (a.required || isWritten(a, element)) names.push_back(*a.name);
+            if (a.required || isWritten(a, element)) visit(context, *a.name);
         }
     });
-    element.QV_XMLBasedObject_DOM::xboGetAttributeNames(names);
+    element.QV_XMLBasedObject_DOM::xboVisitAttributeNames(visit, context);
 }
 
 XMLPD_Base* QV_XMLGeneratedGetAttribute(const Info& info, QV_XMLBasedObject_DOM& element, const QV_XMLQName& name) {

@@ -57,17 +57,25 @@ bool QV_XMLNameSpaceCollector::needsPrefix(size_t i) const
 void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
 {
     // An explicit stack rather than recursion: the walk costs no call depth.
-    // One name vector serves every element (the walk runs at each namespace
-    // change of the text writer, so its allocations count; most such
-    // elements are leaves, which need no stack).
-    std::vector<QV_XMLQName> names;
-    names.reserve(8);
+    // Attribute names come one at a time, gathered nowhere (the walk runs at
+    // each namespace change of the text writer, and the root's covers the
+    // whole tree; most such elements are leaves, which need no stack).
+    // Most attribute names have no namespace, and most of the others repeat
+    // the one before (xml:lang on every translation): both are passed over
+    // here, without a call.
+    auto addAttribute = [](void* context, const QV_XMLQName& name) {
+        auto* collector = static_cast<QV_XMLNameSpaceCollector*>(context);
+        const QV_XMLNameSpace* ns = name.getNameSpace();
+        if (ns == nullptr || ns == collector->lastForAttribute)
+            return;
+        collector->add(ns, true);
+        collector->lastForAttribute = ns;
+    };
     auto visit = [&](const QV_XMLBasedObject* e) {
-        add(e->getClassID().getNameSpace(), false);
-        names.clear();
-        e->xboGetAttributeNames(names);
-        for (const QV_XMLQName& name : names)
-            add(name.getNameSpace(), true);
+        const QV_XMLNameSpace* ns = e->getNameSpace();
+        if (ns != ownNameSpace && ns != nullptr)   // the usual case costs no call
+            add(ns, false);
+        e->xboVisitAttributeNames(addAttribute, this);
     };
     visit(&element);
     if (element.xboGetChildCount() == 0)

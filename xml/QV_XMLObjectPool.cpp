@@ -64,7 +64,8 @@ struct Pool {
 };
 
 // Never destroyed: objects may be deleted during static destruction.
-Pool& pool()
+// Inlined: every tree object passes here twice.
+inline __attribute__((always_inline)) Pool& pool()
 {
     static Pool* instance = new Pool;
     return *instance;
@@ -188,38 +189,68 @@ void* refill(Pool& p, CacheState& c, std::size_t index)
 
 }  // namespace
 
+#ifndef QV_XML_POOL_BYPASS
+namespace {
+
+// The paths that take the lock, apart from the cache holder's few steps, so
+// that those stay short.
+__attribute__((noinline)) void* allocateLocked(Pool& p, std::size_t index)
+{
+    Lock lock(p);
+    void* object;
+    if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
+        p.freeLists[index].store(reused->next, std::memory_order_relaxed);
+        object = reused;
+    } else {
+        object = carve(p, (index + 1) * kGranule);
+    }
+    ++p.live;
+    return object;
+}
+
+__attribute__((noinline)) void* refillHolder(Pool& p, std::size_t index)
+{
+    CacheState& c = p.cache;
+    void* object = refill(p, c, index);
+    ++c.handedOut;
+    return object;
+}
+
+__attribute__((noinline)) void freeLocked(Pool& p, std::size_t index, FreeObject* freed)
+{
+    Lock lock(p);
+    if (--p.live == 0 && p.owner.load(std::memory_order_relaxed) == 0) {
+        reset(p);
+        return;
+    }
+    pushShared(p, index, freed);
+}
+
+}  // namespace
+#endif
+
 void* QV_XMLObjectPool::Allocate(std::size_t size)
 {
 #ifndef QV_XML_POOL_BYPASS
     if (size <= kLargest) {
         Pool& p = pool();
         const std::size_t index = classOf(size);
-        if (p.owner.load(std::memory_order_relaxed) == currentThread()) {
-            CacheState& c = p.cache;
-            void* object;
-            const std::size_t bytes = (index + 1) * kGranule;
-            if (FreeObject* reused = c.heads[index]) {
-                c.heads[index] = reused->next;
-                object = reused;
-            } else if (p.freeLists[index].load(std::memory_order_relaxed) == nullptr &&
-                       static_cast<std::size_t>(c.limit - c.cursor) >= bytes) {
-                object = c.cursor;
-                c.cursor += bytes;
-            } else {
-                object = refill(p, c, index);
-            }
-            ++c.handedOut;
-            return object;
-        }
-        Lock lock(p);
+        if (p.owner.load(std::memory_order_relaxed) != currentThread())
+            return allocateLocked(p, index);
+        CacheState& c = p.cache;
+        const std::size_t bytes = (index + 1) * kGranule;
         void* object;
-        if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
-            p.freeLists[index].store(reused->next, std::memory_order_relaxed);
+        if (FreeObject* reused = c.heads[index]) {
+            c.heads[index] = reused->next;
             object = reused;
+        } else if (p.freeLists[index].load(std::memory_order_relaxed) == nullptr &&
+                   static_cast<std::size_t>(c.limit - c.cursor) >= bytes) {
+            object = c.cursor;
+            c.cursor += bytes;
         } else {
-            object = carve(p, (index + 1) * kGranule);
+            return refillHolder(p, index);
         }
-        ++p.live;
+        ++c.handedOut;
         return object;
     }
 #endif
@@ -235,21 +266,16 @@ void QV_XMLObjectPool::Free(void* object, std::size_t size) noexcept
         Pool& p = pool();
         const std::size_t index = classOf(size);
         FreeObject* freed = static_cast<FreeObject*>(object);
-        if (p.owner.load(std::memory_order_relaxed) == currentThread()) {
-            CacheState& c = p.cache;
-            --c.handedOut;
-            freed->next = c.heads[index];
-            if (c.heads[index] == nullptr)
-                c.tails[index] = freed;
-            c.heads[index] = freed;
+        if (p.owner.load(std::memory_order_relaxed) != currentThread()) {
+            freeLocked(p, index, freed);
             return;
         }
-        Lock lock(p);
-        if (--p.live == 0 && p.owner.load(std::memory_order_relaxed) == 0) {
-            reset(p);
-            return;
-        }
-        pushShared(p, index, freed);
+        CacheState& c = p.cache;
+        --c.handedOut;
+        freed->next = c.heads[index];
+        if (c.heads[index] == nullptr)
+            c.tails[index] = freed;
+        c.heads[index] = freed;
         return;
     }
 #endif

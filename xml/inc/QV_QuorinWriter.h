@@ -76,5 +76,4 @@ private:
     QV_XMLPrefixBindings declared;
     const QV_XMLNameSpace* lastDeclared = nullptr;
     const QVPSAtom* lastPrefix = nullptr;
-    std::vector<QV_XMLQName> attributeNames;
 };

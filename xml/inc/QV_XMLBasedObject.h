@@ -37,6 +37,10 @@ public:
     virtual void xboHandleXMLAttributes(QV_XMLAttributeList& attributes);
     virtual void xboClear(bool attributes, bool children) = 0;
     virtual void xboGetAttributeNames(std::vector<QV_XMLQName>& names) const = 0;
+    // Hands the names of xboGetAttributeNames to visit, in its order, without
+    // gathering them: a writer walking a whole tree asks every element.
+    using AttributeNameVisitor = void (*)(void* context, const QV_XMLQName& name);
+    virtual void xboVisitAttributeNames(AttributeNameVisitor visit, void* context) const;
     virtual XMLPD_Base* xboGetAttribute(const QV_XMLQName& name) = 0;
     virtual const XMLPD_Base* xboGetAttribute(const QV_XMLQName& name) const = 0;
     virtual unsigned xboGetChildCount() const = 0;

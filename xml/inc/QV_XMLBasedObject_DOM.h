@@ -37,6 +37,7 @@ public:
     void xboHandleXMLAttributes(QV_XMLAttributeList& attributes) override;
     void xboClear(bool attributes, bool children) override;
     void xboGetAttributeNames(std::vector<QV_XMLQName>& names) const override;
+    void xboVisitAttributeNames(AttributeNameVisitor visit, void* context) const override;
     XMLPD_Base* xboGetAttribute(const QV_XMLQName& name) override;
     const XMLPD_Base* xboGetAttribute(const QV_XMLQName& name) const override;
     unsigned xboGetChildCount() const override;

@@ -71,6 +71,8 @@ void QV_XMLGeneratedClear(const QV_XMLGeneratedClassInfo& info, QV_XMLBasedObjec
                           bool children);
 void QV_XMLGeneratedGetAttributeNames(const QV_XMLGeneratedClassInfo& info, const QV_XMLBasedObject_DOM& element,
                                       std::vector<QV_XMLQName>& names);
+void QV_XMLGeneratedVisitAttributeNames(const QV_XMLGeneratedClassInfo& info, const QV_XMLBasedObject_DOM& element,
+                                        QV_XMLBasedObject::AttributeNameVisitor visit, void* context);
 XMLPD_Base* QV_XMLGeneratedGetAttribute(const QV_XMLGeneratedClassInfo& info, QV_XMLBasedObject_DOM& element,
                                         const QV_XMLQName& name);
 unsigned QV_XMLGeneratedGetChildCount(const QV_XMLGeneratedClassInfo& info, const QV_XMLBasedObject_DOM& element);

@@ -59,6 +59,9 @@ public:
     void xboGetAttributeNames(std::vector<QV_XMLQName>& names) const override {
         QV_XMLGeneratedGetAttributeNames(Self::classInfo(), *this, names);
     }
+    void xboVisitAttributeNames(QV_XMLBasedObject::AttributeNameVisitor visit, void* context) const override {
+        QV_XMLGeneratedVisitAttributeNames(Self::classInfo(), *this, visit, context);
+    }
     XMLPD_Base* xboGetAttribute(const QV_XMLQName& name) override {
         return QV_XMLGeneratedGetAttribute(Self::classInfo(), *this, name);
     }

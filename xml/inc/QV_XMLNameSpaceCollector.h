@@ -38,5 +38,7 @@ private:
     // Most subtrees use a handful of namespaces, found fastest in the vector;
     // past that this index (namespace -> position) keeps thousands linear.
     std::unordered_map<const QV_XMLNameSpace*, size_t> index;
+    // The namespace last added for an attribute: adding it again changes nothing.
+    const QV_XMLNameSpace* lastForAttribute = nullptr;
     int flags;
 };
