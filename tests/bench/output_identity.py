@@ -25,8 +25,10 @@ ZIP_HEADER = b"VESKQUORINZIP\x02\x00"
 def documents():
     patterns = ["samples/*.xml", "*/tests/data/*", "*/tests/data/**/*", "tests/fuzz/corpus/*/*",
                 "tests/fuzz/regressions/*/*"]
+    # The zlib worker's fuzz inputs are no documents: a header of choices and
+    # a pattern.
     paths = sorted({p for pattern in patterns for p in glob.glob(os.path.join(ROOT, pattern), recursive=True)
-                    if os.path.isfile(p)})
+                    if os.path.isfile(p) and "/flate_worker/" not in p})
     paths += ["/usr/share/mime/packages/freedesktop.org.xml"] + sorted(glob.glob("/usr/share/xml/iso-codes/*.xml"))
     for path in paths + sys.argv[2:]:
         with open(path, "rb") as handle:
