@@ -25,12 +25,12 @@ ZIP_HEADER = b"VESKQUORINZIP\x02\x00"
 def documents():
     patterns = ["samples/*.xml", "*/tests/data/*", "*/tests/data/**/*", "tests/fuzz/corpus/*/*",
                 "tests/fuzz/regressions/*/*"]
+    paths = sorted({p for pattern in patterns for p in glob.glob(os.path.join(ROOT, pattern), recursive=True)
+                    if os.path.isfile(p)})
+    paths += ["/usr/share/mime/packages/freedesktop.org.xml"] + sorted(glob.glob("/usr/share/xml/iso-codes/*.xml"))
     # The zlib worker's fuzz inputs are no documents: a header of choices and
     # a pattern.
-    paths = sorted({p for pattern in patterns for p in glob.glob(os.path.join(ROOT, pattern), recursive=True)
-                    if os.path.isfile(p) and "/flate_worker/" not in p})
-    paths += ["/usr/share/mime/packages/freedesktop.org.xml"] + sorted(glob.glob("/usr/share/xml/iso-codes/*.xml"))
-    for path in paths + sys.argv[2:]:
+    for path in [p for p in paths + sys.argv[2:] if "/flate_worker/" not in p]:
         with open(path, "rb") as handle:
             data = handle.read()
         yield os.path.relpath(path, ROOT) if path.startswith(ROOT) else path, data
