@@ -28,7 +28,9 @@ def documents():
     paths = sorted({p for pattern in patterns for p in glob.glob(os.path.join(ROOT, pattern), recursive=True)
                     if os.path.isfile(p)})
     paths += ["/usr/share/mime/packages/freedesktop.org.xml"] + sorted(glob.glob("/usr/share/xml/iso-codes/*.xml"))
-    for path in paths + sys.argv[2:]:
+    # The zlib worker's fuzz inputs are no documents: a header of choices and
+    # a pattern.
+    for path in [p for p in paths + sys.argv[2:] if "/flate_worker/" not in p]:
         with open(path, "rb") as handle:
             data = handle.read()
         yield os.path.relpath(path, ROOT) if path.startswith(ROOT) else path, data

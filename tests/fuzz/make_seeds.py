@@ -76,6 +76,49 @@ def main():
         b"\x05" + i32(0) + ustr("%^a^%") + b"\x22\x01" + astr("a") + b"\x05" + plain(0, "deep")[1:] + b"\x02",
     ]
     write("stored_text", stored)
+    write("flate_worker", flate_worker_seeds())
+
+
+def flate_worker_header(what, threshold, pieces, size_choice, at=0, repeats=1, step=0, damage=0, where=0, mask=0):
+    """The header FuzzFlateWorker.cpp reads; `what` holds the case and its flags."""
+    out = bytes([what, threshold])
+    for p in pieces:
+        out += p.to_bytes(2, "little")
+    out += bytes([size_choice]) + at.to_bytes(3, "little") + (repeats - 1).to_bytes(2, "little")
+    return out + bytes([step, damage]) + where.to_bytes(3, "little") + bytes([mask])
+
+
+def flate_worker_seeds():
+    text = (ROOT / "samples" / "sample.xml").read_bytes()
+    pieces = [1, 7, 300, 2047]
+    large = [0x8000 | 1000, 13, 0x8000 | 9000, 4096]  # 8000 and 72000 bytes among small ones
+    h = flate_worker_header
+    return [
+        # inflate a stream given as it is, in small and large pieces; read halfway
+        h(0, 0, pieces, 5) + zlib.compress(text * 40, 6),
+        h(0, 64, large, 6) + zlib.compress(text * 40, 1),
+        h(0 | 0x10, 1, pieces, 5, at=50000) + zlib.compress(text * 40, 6),
+        # a stream of the repeated pattern: intact, cut short, damaged, bad
+        # check, bytes after it, a dictionary asked for, cut near its end
+        h(1, 0, large, 6, repeats=300, step=1) + text[:2000],
+        h(1, 2, pieces, 0, repeats=200) + text[:2000],
+        h(1, 0, large, 6, repeats=300, step=3, damage=1, where=20000) + text[:2000],
+        h(1, 0, pieces, 6, repeats=300, step=3, damage=2, where=9000, mask=0x40) + text[:2000],
+        h(1, 0, large, 6, repeats=300, step=5, damage=3, where=30000, mask=0x10) + text[:2000],
+        h(1, 0, large, 9, repeats=300, damage=4) + text[:2000],
+        h(1, 0, large, 6, repeats=300, damage=5) + text[:2000],
+        h(1, 0, large, 6, repeats=300, damage=6) + text[:2000],
+        h(1, 0, large, 6, repeats=300, step=7, damage=7, where=5) + text[:2000],
+        # deflate the repeated pattern: whole, to a target that fails, in two
+        # streams, finished by the destructor
+        h(2, 0, pieces, 6, repeats=300, step=1) + text[:2000],
+        h(2, 100, large, 6, repeats=300, step=1) + text[:2000],
+        h(2 | 0x10, 0, large, 6, at=100000, repeats=300, step=1) + text[:2000],
+        h(2 | 0x10, 0, pieces, 6, at=1000, repeats=300, step=1) + text[:2000],
+        h(2 | 0x20, 1, large, 2, repeats=300, step=1, where=250000) + text[:2000],
+        h(2 | 0x40, 0, large, 10, repeats=300, step=1) + text[:2000],
+        h(2, 0, pieces, 11, repeats=30) + text[:2000],
+    ]
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_ma
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
-for target in xml_text binary stored_text; do
+for target in xml_text binary stored_text flate_worker; do
   work="$scratch/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
   log="$work/fuzz.log"
