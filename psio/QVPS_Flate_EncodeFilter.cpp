@@ -79,6 +79,17 @@ void QVPS_Flate_EncodeFilter::Fail() {
     throw QVPSException(0, u"QVPS_Flate_EncodeFilter::WriteBlock_", u"flate encode");
 }
 
+// Bytes the target refused are lost from the middle of the stream: it is
+// broken from then on, so that no later Finish reports it complete.
+void QVPS_Flate_EncodeFilter::WriteOut(uint32_t produced) {
+    try {
+        target->Write(outBuffer.data, produced);
+    } catch (...) {
+        status = Z_STREAM_ERROR;
+        throw;
+    }
+}
+
 void QVPS_Flate_EncodeFilter::Deflate(const uint8_t* bytes, uint32_t n) {
     zstream->next_in = const_cast<Bytef*>(bytes);
     zstream->avail_in = n;
@@ -87,7 +98,7 @@ void QVPS_Flate_EncodeFilter::Deflate(const uint8_t* bytes, uint32_t n) {
         zstream->avail_out = outBuffer.capacity;
         status = deflate(zstream, Z_NO_FLUSH);
         uint32_t produced = outBuffer.capacity - zstream->avail_out;
-        if (produced > 0) target->Write(outBuffer.data, produced);
+        if (produced > 0) WriteOut(produced);
     }
     if (status != Z_OK) Fail();
 }
@@ -136,7 +147,7 @@ void QVPS_Flate_EncodeFilter::FinishStream() {
         zstream->avail_out = outBuffer.capacity;
         status = deflate(zstream, Z_FINISH);
         uint32_t produced = outBuffer.capacity - zstream->avail_out;
-        if (produced > 0) target->Write(outBuffer.data, produced);
+        if (produced > 0) WriteOut(produced);
     }
     if (status != Z_STREAM_END) Fail();
 }

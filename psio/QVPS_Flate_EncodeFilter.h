@@ -49,6 +49,7 @@ private:
     // then on.
     void AbandonWorker() noexcept;
     [[noreturn]] void Fail();
+    void WriteOut(uint32_t produced);
 
     QVPSScratchBuffer outBuffer;
     QVPS_DataPredictor predictor;

@@ -151,22 +151,34 @@ public:
 
 TEST(FlateWorkerTest, FailingTargetEndsTheStreamWithoutHanging) {
     const std::string body = Body(3000000, 17);
-    for (uint32_t limit : {0u, 1000u, 100000u, 400000u}) {
-        SCOPED_TRACE(limit);
-        FailingOutputStream target(limit);
-        auto* filter = new QVPS_Flate_EncodeFilter(&target, 5, false);
-        filter->UseWorkerAbove(0);
-        bool thrown = false;
-        try {
-            for (size_t done = 0; done < body.size(); done += 1000) filter->Write(body.data() + done, 1000);
-            filter->Finish();
-        } catch (const QVPSException& e) {
-            thrown = true;
+    QVPS_StringOutputStream whole(65536, 65536);
+    {
+        QVPS_Flate_EncodeFilter filter(&whole, 5, false);
+        filter.Write(body.data(), static_cast<uint32_t>(body.size()));
+        filter.Finish();
+    }
+    // The last limit refuses only the stream's final bytes, which the
+    // finishing call writes.
+    const uint32_t full = static_cast<uint32_t>(whole.Str().size());
+    for (bool onWorker : {true, false}) {
+        for (uint32_t limit : {0u, 1000u, 100000u, 400000u, full - 1}) {
+            SCOPED_TRACE(std::to_string(limit) + (onWorker ? " on the worker" : " on the caller"));
+            FailingOutputStream target(limit);
+            auto* filter = new QVPS_Flate_EncodeFilter(&target, 5, false);
+            if (onWorker) filter->UseWorkerAbove(0);
+            bool thrown = false;
+            try {
+                for (size_t done = 0; done < body.size(); done += 1000) filter->Write(body.data() + done, 1000);
+                filter->Finish();
+            } catch (const QVPSException& e) {
+                thrown = true;
+            }
+            EXPECT_TRUE(thrown);
+            // Once failed, the stream stays failed: a second Finish never
+            // reports the cut stream complete.
+            EXPECT_THROW(filter->Finish(), QVPSException);
+            delete filter;  // must neither throw nor wait for ever
         }
-        EXPECT_TRUE(thrown);
-        // Once failed, the stream stays failed.
-        EXPECT_THROW(filter->Finish(), QVPSException);
-        delete filter;  // must neither throw nor wait for ever
     }
 }
 

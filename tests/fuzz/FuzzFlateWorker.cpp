@@ -337,10 +337,10 @@ void compareDeflate(const std::string& data, const Header& h)
             fail("deflate fails in another way with the worker", detail);
         if (worker.failedAt < alone.failedAt)
             fail("deflate fails earlier with the worker", detail);
-        // Finishing once more must not report success where zlib on the
-        // calling thread does not.
-        if (alone.failsAgain && !worker.failsAgain)
-            fail("a failed deflate stream with the worker finishes after all", detail);
+        // A failed stream stays failed: finishing once more never reports
+        // the cut stream complete.
+        if (!alone.failsAgain || !worker.failsAgain)
+            fail("a failed deflate stream finishes after all", detail);
     }
     if (!limited) {
         if (alone.bytes != worker.bytes)
