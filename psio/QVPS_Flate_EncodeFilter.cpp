@@ -158,10 +158,11 @@ void QVPS_Flate_EncodeFilter::Flush() { Finish(); }
 // (the same pieces of input, the same room for output each time), so the
 // stream cannot differ; only where the output lands changes.
 
-void QVPS_Flate_EncodeFilter::DeflateInto(const uint8_t* bytes, uint32_t n, Worker& w) {
+// flush: Z_NO_FLUSH for the bytes given, Z_FINISH (no bytes) to end the stream.
+void QVPS_Flate_EncodeFilter::DeflateInto(const uint8_t* bytes, uint32_t n, int flush, Worker& w) {
     zstream->next_in = const_cast<Bytef*>(bytes);
     zstream->avail_in = n;
-    while (status == Z_OK && zstream->avail_in > 0) {
+    while (status == Z_OK && (flush == Z_FINISH || zstream->avail_in > 0)) {
         QVPS_Chunk& out = *w.output;
         if (out.capacity - out.used < kOutputBlock) {
             if (!w.deflated.Push(std::move(w.output))) Fail();
@@ -170,28 +171,10 @@ void QVPS_Flate_EncodeFilter::DeflateInto(const uint8_t* bytes, uint32_t n, Work
         }
         zstream->next_out = out.data + out.used;
         zstream->avail_out = kOutputBlock;
-        status = deflate(zstream, Z_NO_FLUSH);
+        status = deflate(zstream, flush);
         out.used += kOutputBlock - zstream->avail_out;
     }
-    if (status != Z_OK) Fail();
-}
-
-void QVPS_Flate_EncodeFilter::FinishInto(Worker& w) {
-    zstream->next_in = nullptr;
-    zstream->avail_in = 0;
-    while (status == Z_OK) {
-        QVPS_Chunk& out = *w.output;
-        if (out.capacity - out.used < kOutputBlock) {
-            if (!w.deflated.Push(std::move(w.output))) Fail();
-            w.output = w.deflated.Fresh(kDeflatedChunk);
-            continue;
-        }
-        zstream->next_out = out.data + out.used;
-        zstream->avail_out = kOutputBlock;
-        status = deflate(zstream, Z_FINISH);
-        out.used += kOutputBlock - zstream->avail_out;
-    }
-    if (status != Z_STREAM_END) Fail();
+    if (status != (flush == Z_FINISH ? Z_STREAM_END : Z_OK)) Fail();
 }
 
 void QVPS_Flate_EncodeFilter::StartWorker() {
@@ -210,14 +193,14 @@ void QVPS_Flate_EncodeFilter::StartWorker() {
                 while (QVPS_ChunkPtr chunk = self.raw.Pop()) {
                     uint32_t start = 0;
                     for (uint32_t end : chunk->marks) {
-                        DeflateInto(chunk->data + start, end - start, self);
+                        DeflateInto(chunk->data + start, end - start, Z_NO_FLUSH, self);
                         start = end;
                     }
                     self.raw.Recycle(std::move(chunk));
                 }
                 // Cancelled: the caller gave up the stream.
                 if (self.raw.Cancelled()) return;
-                FinishInto(self);
+                DeflateInto(nullptr, 0, Z_FINISH, self);
                 if (self.output && self.output->used > 0) self.deflated.Push(std::move(self.output));
                 self.deflated.Close();
             } catch (...) {

@@ -40,8 +40,7 @@ private:
     void Deflate(const uint8_t* bytes, uint32_t n);
     // The same deflate calls as Deflate and FinishStream, into chunks for the
     // caller's thread; run on the worker.
-    void DeflateInto(const uint8_t* bytes, uint32_t n, Worker& w);
-    void FinishInto(Worker& w);
+    void DeflateInto(const uint8_t* bytes, uint32_t n, int flush, Worker& w);
     void StartWorker();
     void WriteThroughWorker(const uint8_t* bytes, uint32_t n);
     void FinishThroughWorker();

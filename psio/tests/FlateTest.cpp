@@ -160,21 +160,6 @@ TEST(FlateTest, OwnedStreamsAreDeleted) {
     EXPECT_EQ(0u, filter.Read(&c, 1));
 }
 
-// An output that refuses everything after a number of bytes.
-class FailingOutputStream : public QVPS_OutputStream {
-public:
-    explicit FailingOutputStream(uint32_t limit) : limit(limit) {}
-    void PutByte(uint8_t b) override { Write(&b, 1); }
-    uint32_t Write(const void*, uint32_t n) override {
-        if (written + n > limit) throw QVPSException(4, u"test", u"full");
-        written += n;
-        return n;
-    }
-    void Flush() override {}
-    uint32_t limit;
-    uint32_t written = 0;
-};
-
 TEST(FlateTest, TargetFailuresReachFinishNotTheDestructor) {
     FailingOutputStream target(0);
     auto* filter = new QVPS_Flate_EncodeFilter(&target, 5, false);

@@ -8,6 +8,7 @@
 #include "psio/QVPS_StringInputStream.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSException.h"
+#include "TestUtil.h"
 
 namespace {
 
@@ -133,21 +134,6 @@ TEST(FlateWorkerTest, ReaderThatStopsEarlyEndsTheWorker) {
         // The destructor must not wait for a worker stuck on a full queue.
     }
 }
-
-// Refuses every byte past a limit.
-class FailingOutputStream : public QVPS_OutputStream {
-public:
-    explicit FailingOutputStream(uint32_t limit) : limit(limit) {}
-    void PutByte(uint8_t b) override { Write(&b, 1); }
-    uint32_t Write(const void*, uint32_t n) override {
-        if (written + n > limit) throw QVPSException(4, u"test", u"full");
-        written += n;
-        return n;
-    }
-    void Flush() override {}
-    uint32_t limit;
-    uint32_t written = 0;
-};
 
 TEST(FlateWorkerTest, FailingTargetEndsTheStreamWithoutHanging) {
     const std::string body = Body(3000000, 17);

@@ -7,6 +7,8 @@
 
 #include "psio/QVPS_BufferedInputStream.h"
 #include "psio/QVPS_BufferedOutputStream.h"
+#include "psio/QVPS_OutputStream.h"
+#include "psutil/QVPSException.h"
 
 inline std::string Bytes(std::initializer_list<int> values) {
     std::string s;
@@ -59,4 +61,19 @@ private:
     std::string text;
     uint32_t piece;
     size_t at = 0;
+};
+
+// An output that refuses everything after a number of bytes.
+class FailingOutputStream : public QVPS_OutputStream {
+public:
+    explicit FailingOutputStream(uint32_t limit) : limit(limit) {}
+    void PutByte(uint8_t b) override { Write(&b, 1); }
+    uint32_t Write(const void*, uint32_t n) override {
+        if (written + n > limit) throw QVPSException(4, u"test", u"full");
+        written += n;
+        return n;
+    }
+    void Flush() override {}
+    uint32_t limit;
+    uint32_t written = 0;
 };

@@ -61,15 +61,6 @@ int64_t PeakGrowth(const std::function<void()>& call)
 
 constexpr int64_t kMiB = 1 << 20;
 
-std::string Repeat(const std::string& s, size_t n)
-{
-    std::string out;
-    out.reserve(s.size() * n);
-    for (size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 std::string WithEntity(const std::string& value, const std::string& body)
 {
     return "<!DOCTYPE r [<!ENTITY e '" + value + "'>]>" + body;

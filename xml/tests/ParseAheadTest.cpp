@@ -44,15 +44,6 @@ Outcome Convert(const std::string& text, bool worker)
     return out;
 }
 
-std::string Repeat(const std::string& s, size_t n)
-{
-    std::string out;
-    out.reserve(s.size() * n);
-    for (size_t i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
-
 // Every kind of event and value source the tree builder meets, many times
 // over, so that the text is well past the size that brings the worker in.
 const std::string kProlog =

@@ -144,4 +144,14 @@ inline std::string AttrValue(const QV_XMLBasedObject& e, const QV_XMLQName& name
     return std::string(t.begin(), t.end());
 }
 
+// n copies of s, one after the other.
+inline std::string Repeat(const std::string& s, size_t n)
+{
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
 }  // namespace xmltest
