@@ -465,9 +465,9 @@ void QV_XMLBasedObject_DOM::xboWriteChildrenBinary(QV_QuorinWriter& writer) cons
 
 void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 {
-    const std::u16string_view t = text.View();
-    if (t.empty())
+    if (!text.IsSet())
         return;
+    const XMLPD_WString::Wide t(text);
     if (children.flag())
         writer.writeCDATA(t.data(), static_cast<unsigned>(t.size()));
     else
@@ -476,9 +476,10 @@ void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 
 void QV_XMLBasedObject_DOM::xboWriteTextBinary(QV_QuorinWriter& writer) const
 {
-    const std::u16string_view t = text.View();
-    if (!t.empty())
-        writer.writeText(t.data(), static_cast<int>(t.size()));
+    if (!text.IsSet())
+        return;
+    const XMLPD_WString::Wide t(text);
+    writer.writeText(t.data(), static_cast<int>(t.size()));
 }
 
 const QV_XMLNameSpace* QV_XMLBasedObject_DOM::xboGetParentNameSpace() const
