@@ -128,22 +128,24 @@ uintptr_t XMLPD_WString::MakeWord(const char16_t* units, size_t n)
 {
     if (n == 0)
         return 0;
-    if (!AllNarrow(units, n)) {
-        void* block = NewBlock(n, sizeof(char16_t));
-        std::memcpy(WideUnits(reinterpret_cast<uintptr_t>(block)), units, n * sizeof(char16_t));
-        return reinterpret_cast<uintptr_t>(block);
-    }
-    unsigned char* bytes;
-    uintptr_t w;
     if (n <= kHeldUnits) {
-        w = kHeld | (n << 3);
-        bytes = reinterpret_cast<unsigned char*>(&w) + 1;
-    } else {
-        w = reinterpret_cast<uintptr_t>(NewBlock(n, 1)) | kNarrowBlock;
-        bytes = NarrowUnits(w & ~kTagBits);
+        // Checked and packed in one pass.
+        char16_t any = 0;
+        uintptr_t w = kHeld | (n << 3);
+        for (size_t i = 0; i < n; ++i) {
+            any |= units[i];
+            w |= uintptr_t(units[i] & 0xFF) << (8 * (i + 1));
+        }
+        if (any < 0x100)
+            return w;
+    } else if (AllNarrow(units, n)) {
+        const uintptr_t w = reinterpret_cast<uintptr_t>(NewBlock(n, 1)) | kNarrowBlock;
+        Narrow(units, n, NarrowUnits(w & ~kTagBits));
+        return w;
     }
-    Narrow(units, n, bytes);
-    return w;
+    void* block = NewBlock(n, sizeof(char16_t));
+    std::memcpy(WideUnits(reinterpret_cast<uintptr_t>(block)), units, n * sizeof(char16_t));
+    return reinterpret_cast<uintptr_t>(block);
 }
 
 uintptr_t XMLPD_WString::MakeWord(const Units& units)
