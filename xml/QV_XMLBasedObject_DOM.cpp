@@ -31,24 +31,24 @@ void DeleteText(XMLPD_WString* x)
 {
     if (x == nullptr)
         return;
-    x->~XMLPD_WString();
+    x->XMLPD_WString::~XMLPD_WString();
     QV_XMLObjectPool::Free(x, sizeof(XMLPD_WString));
 }
 
 }  // namespace
 
-void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, QV_XMLAttributeTable* t, XMLPD_WString* x)
+void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra, XMLPD_WString* loose)
 {
     Block* old = block();
     const uint32_t count = old != nullptr ? old->count : 0;
-    const uint32_t marked = capacity | (t != nullptr ? kHasTable : 0) | (x != nullptr ? kHasText : 0);
+    const uint32_t marked = capacity | (extra != 0 ? kHasTable : 0) | (loose != nullptr ? kHasText : 0);
     auto* grown = static_cast<Block*>(QV_XMLObjectPool::Allocate(bytesFor(marked)));
     grown->count = count;
     grown->capacity = marked;
-    if (t != nullptr)
-        *tableSlot(grown) = t;
-    if (x != nullptr)
-        *textSlot(grown) = x;
+    if (extra != 0)
+        *tableSlot(grown) = extra;
+    if (loose != nullptr)
+        *textSlot(grown) = loose;
     if (count > 0)
         std::memcpy(grown->items, old->items, count * sizeof(QV_XMLBasedObject*));
     if (old != nullptr)
@@ -56,14 +56,16 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, QV_XMLAttribute
     bits = reinterpret_cast<uintptr_t>(grown) | (bits & kFlag);
 }
 
-void QV_XMLBasedObject_DOM::ChildList::hold(QV_XMLAttributeTable* t, XMLPD_WString* x)
+void QV_XMLBasedObject_DOM::ChildList::hold(uintptr_t extra, XMLPD_WString* loose)
 {
-    if (t != nullptr && x != nullptr)
-        resize(0, t, x);   // both need a block, if an empty one
-    else if (t != nullptr)
-        bits = reinterpret_cast<uintptr_t>(t) | kTable | (bits & kFlag);
-    else if (x != nullptr)
-        bits = reinterpret_cast<uintptr_t>(x) | kText | (bits & kFlag);
+    if (extra != 0 && loose != nullptr)
+        resize(0, extra, loose);   // both need a block, if an empty one
+    else if ((extra & kPairMark) != 0)
+        bits = (extra & ~kBits) | kPair | (bits & kFlag);
+    else if (extra != 0)
+        bits = extra | kTable | (bits & kFlag);
+    else if (loose != nullptr)
+        bits = reinterpret_cast<uintptr_t>(loose) | kText | (bits & kFlag);
     else
         bits &= kFlag;
 }
@@ -75,7 +77,7 @@ void QV_XMLBasedObject_DOM::ChildList::push_back(QV_XMLBasedObject* child)
     if (b == nullptr || b->count == capacity) {
         if (capacity >= 0x20000000u)
             throw std::bad_alloc();
-        resize(capacity == 0 ? 1 : capacity * 2, table(), text());
+        resize(capacity == 0 ? 1 : capacity * 2, extra(), loose());
         b = block();
     }
     b->items[b->count++] = child;
@@ -87,45 +89,91 @@ void QV_XMLBasedObject_DOM::ChildList::shrink()
     // little, and it would hold old and new copy at once.
     const Block* b = block();
     if (b != nullptr && b->count < (b->capacity & ~kMarks) && bytesFor(b->capacity) <= kShrinkBelow)
-        resize(b->count, table(), text());
+        resize(b->count, extra(), loose());
 }
 
 void QV_XMLBasedObject_DOM::ChildList::release()
 {
-    QV_XMLAttributeTable* t = table();
-    XMLPD_WString* x = text();
     Block* b = block();
-    if (b != nullptr && t != nullptr && x != nullptr) {
+    if (b == nullptr)
+        return;
+    const uintptr_t v = extra();
+    XMLPD_WString* x = loose();
+    if (v != 0 && x != nullptr) {
         b->count = 0;   // both need a block: this one, kept
         return;
     }
-    if (b != nullptr) {
-        QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
-        bits &= kFlag;
-    }
-    hold(t, x);
+    QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
+    bits &= kFlag;
+    hold(v, x);
 }
 
 void QV_XMLBasedObject_DOM::ChildList::setTable(QV_XMLAttributeTable* t)
 {
+    const uintptr_t v = extra();
+    if ((v & kPairMark) != 0) {
+        pairOf(v)->table = t;
+        return;
+    }
     Block* b = block();
     if (b == nullptr)
-        hold(t, text());
+        hold(reinterpret_cast<uintptr_t>(t), loose());
     else if ((b->capacity & kHasTable) != 0)
-        *tableSlot(b) = t;
+        *tableSlot(b) = reinterpret_cast<uintptr_t>(t);
     else if (t != nullptr)
-        resize(b->capacity & ~kMarks, t, text());
+        resize(b->capacity & ~kMarks, reinterpret_cast<uintptr_t>(t), loose());
 }
 
-void QV_XMLBasedObject_DOM::ChildList::setText(XMLPD_WString* x)
+XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
+{
+    const uintptr_t v = extra();
+    Block* b = block();
+    if (v != 0) {
+        // After the table (as every reader sets them): one object holds both.
+        auto* pair = new (QV_XMLObjectPool::Allocate(sizeof(Pair))) Pair{reinterpret_cast<QV_XMLAttributeTable*>(v), {}};
+        if (b != nullptr)
+            *tableSlot(b) = reinterpret_cast<uintptr_t>(pair) | kPairMark;
+        else
+            bits = reinterpret_cast<uintptr_t>(pair) | kPair | (bits & kFlag);
+        return pair->text;
+    }
+    XMLPD_WString* x = NewText();
+    try {
+        if (b == nullptr)
+            bits = reinterpret_cast<uintptr_t>(x) | kText | (bits & kFlag);
+        else if ((b->capacity & kHasText) != 0)
+            *textSlot(b) = x;
+        else
+            resize(b->capacity & ~kMarks, 0, x);
+    } catch (...) {
+        DeleteText(x);
+        throw;
+    }
+    return *x;
+}
+
+void QV_XMLBasedObject_DOM::ChildList::freeText()
 {
     Block* b = block();
-    if (b == nullptr)
-        hold(table(), x);
-    else if ((b->capacity & kHasText) != 0)
-        *textSlot(b) = x;
-    else if (x != nullptr)
-        resize(b->capacity & ~kMarks, table(), x);
+    if (XMLPD_WString* x = loose()) {
+        DeleteText(x);
+        if (b != nullptr)
+            *textSlot(b) = nullptr;
+        else
+            bits &= kFlag;
+        return;
+    }
+    const uintptr_t v = extra();
+    if ((v & kPairMark) == 0)
+        return;
+    Pair* pair = pairOf(v);
+    QV_XMLAttributeTable* t = pair->table;
+    pair->~Pair();
+    QV_XMLObjectPool::Free(pair, sizeof(Pair));
+    if (b != nullptr)
+        *tableSlot(b) = reinterpret_cast<uintptr_t>(t);
+    else
+        hold(reinterpret_cast<uintptr_t>(t), nullptr);
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id) : QV_XMLBasedObject(id) {}
@@ -167,8 +215,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other)
         xboClear(true, true);
         delete children.table();
         children.setTable(nullptr);
-        DeleteText(children.text());
-        children.setText(nullptr);
+        children.freeText();
         throw;
     }
 }
@@ -188,16 +235,16 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other,
         xboClear(true, true);
         delete children.table();
         children.setTable(nullptr);
-        DeleteText(children.text());
-        children.setText(nullptr);
+        children.freeText();
         throw;
     }
 }
 
 QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
 {
-    delete children.table();
-    DeleteText(children.text());
+    QV_XMLAttributeTable* table = children.table();
+    children.freeText();
+    delete table;
     if (children.size() == 0)
         return;
     // A subtree goes back through this thread's own lists.
@@ -431,14 +478,7 @@ XMLPD_WString& QV_XMLBasedObject_DOM::getText()
 {
     if (XMLPD_WString* text = children.text())
         return *text;
-    XMLPD_WString* made = NewText();
-    try {
-        children.setText(made);   // may grow the child block
-    } catch (...) {
-        DeleteText(made);
-        throw;
-    }
-    return *made;
+    return children.makeText();
 }
 
 void QV_XMLBasedObject_DOM::copyText(const QV_XMLBasedObject_DOM& other)

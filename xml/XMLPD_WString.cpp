@@ -43,12 +43,10 @@ bool AllNarrow(const char16_t* units, size_t n)
 {
     size_t i = 0;
 #ifdef __SSE2__
-    if (n >= 8) {
-        __m128i any = _mm_setzero_si128();
-        for (; i + 8 <= n; i += 8)
-            any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
-        const __m128i high = _mm_and_si128(any, _mm_set1_epi16(static_cast<short>(0xFF00)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) != 0xFFFF)
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF)
             return false;
     }
 #endif
@@ -221,19 +219,39 @@ bool XMLPD_WString::Units::Equals(const char16_t* text, size_t length) const
 
 XMLPD_WString::Wide::Wide(const XMLPD_WString& s)
 {
-    const Units stored(s);
-    n = stored.size();
-    if (stored.wide() != nullptr) {
-        units = stored.wide();   // a block or string that outlives stored
+    const uintptr_t w = s.word.load(std::memory_order_acquire);
+    const uintptr_t block = w & ~kTagBits;
+    switch (w & kTagBits) {
+    case kHeld:
+        n = (w & 0xFF) >> 3;
+        for (size_t i = 0; i < n; ++i)
+            stack[i] = static_cast<char16_t>((w >> (8 * (i + 1))) & 0xFF);
+        units = stack;
+        return;
+    case kExpanded: {
+        // The string outlives this reader.
+        const std::u16string& value = reinterpret_cast<const Expanded*>(block)->value;
+        units = value.data();
+        n = value.size();
         return;
     }
-    char16_t* out = stack;
-    if (n > kStack) {
-        heap.resize(n);
-        out = &heap[0];
+    case kNarrowBlock: {
+        n = LengthOf(reinterpret_cast<const void*>(block));
+        char16_t* out = stack;
+        if (n > kStack) {
+            heap.reset(new char16_t[n]);
+            out = heap.get();
+        }
+        Widen(NarrowUnits(block), n, out);
+        units = out;
+        return;
     }
-    Widen(stored.narrow(), n, out);
-    units = out;
+    default:
+        if (w != 0) {
+            units = WideUnits(block);
+            n = LengthOf(reinterpret_cast<const void*>(block));
+        }
+    }
 }
 
 void XMLPD_WString::Release() noexcept

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -88,7 +89,7 @@ public:
         static constexpr size_t kStack = 128;
         const char16_t* units = u"";
         size_t n = 0;
-        std::u16string heap;
+        std::unique_ptr<char16_t[]> heap;
         char16_t stack[kStack];
     };
 
