@@ -106,22 +106,6 @@ uint32_t QV_XMLAttributeTable::Count() const
     return IsBig() ? BigPart()->count : Stored();
 }
 
-void QV_XMLAttributeTable::SetStored(uint32_t n)
-{
-    if (IsBig())
-        BigPart()->stored = n;
-    else
-        shape = (shape & ~(uint64_t(0xF) << kStoredShift)) | (uint64_t(n) << kStoredShift);
-}
-
-void QV_XMLAttributeTable::SetRoom(uint32_t n)
-{
-    if (IsBig())
-        BigPart()->room = n;
-    else
-        shape = (shape & ~(uint64_t(0xF) << kRoomShift)) | (uint64_t(n) << kRoomShift);
-}
-
 void QV_XMLAttributeTable::MakeBig()
 {
     const uint32_t size = Size();

@@ -103,8 +103,20 @@ private:
     uint32_t Size() const { return IsBig() ? BigPart()->size : static_cast<uint32_t>(shape & 0xF); }
     uint32_t Stored() const { return IsBig() ? BigPart()->stored : static_cast<uint32_t>(shape >> kStoredShift) & 0xF; }
     uint32_t Room() const { return IsBig() ? BigPart()->room : static_cast<uint32_t>(shape >> kRoomShift) & 0xF; }
-    void SetStored(uint32_t n);
-    void SetRoom(uint32_t n);
+    void SetStored(uint32_t n)
+    {
+        if (IsBig())
+            BigPart()->stored = n;
+        else
+            shape = (shape & ~(uint64_t(0xF) << kStoredShift)) | (uint64_t(n) << kStoredShift);
+    }
+    void SetRoom(uint32_t n)
+    {
+        if (IsBig())
+            BigPart()->room = n;
+        else
+            shape = (shape & ~(uint64_t(0xF) << kRoomShift)) | (uint64_t(n) << kRoomShift);
+    }
     // The lowest bit of each filled slot's four.
     uint64_t FilledNibbles() const
     {
