@@ -68,44 +68,68 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
 {
     const SmallShape& shapes = smallShapes();
     if (capacity < 14 && shapes.size[capacity] <= kSmallSlots) {
-        size = shapes.size[capacity];
+        shape = shapes.size[capacity];
         return;
     }
-    if (!Resize(capacity))
+    shape = reinterpret_cast<uint64_t>(new Big{nullptr, nullptr, 0, 0, 0, 0});
+    if (!Resize(capacity)) {
+        delete BigPart();
         throw std::bad_alloc();
+    }
 }
 
-QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other)
+// Made small first: should the copy fail, the destructor runs (the
+// delegated constructor has ended).
+QV_XMLAttributeTable::QV_XMLAttributeTable(const QV_XMLAttributeTable& other) : QV_XMLAttributeTable(0u)
 {
     if (!Resize(other.Count()))
         throw std::bad_alloc();
-    try {
-        Reallocate(other.Count());
-        for (QV_XMLAttributeEntry* e : other)
-            Put(e->name, e->value);
-    } catch (...) {
-        DestroyEntries();
-        FreeEntries();
-        std::free(BigSlots());
-        delete Large();
-        throw;
-    }
+    Reallocate(other.Count());
+    for (QV_XMLAttributeEntry* e : other)
+        Put(e->name, e->value);
 }
 
 QV_XMLAttributeTable::~QV_XMLAttributeTable()
 {
     DestroyEntries();
     FreeEntries();
-    std::free(BigSlots());
-    delete Large();
+    if (IsBig()) {
+        std::free(BigPart()->slots);
+        delete BigPart()->large;
+        delete BigPart();
+    }
+}
+
+uint32_t QV_XMLAttributeTable::Count() const
+{
+    // A small table indexes every entry it stores.
+    return IsBig() ? BigPart()->count : Stored();
+}
+
+void QV_XMLAttributeTable::MakeBig()
+{
+    const uint32_t size = Size();
+    auto* slots = static_cast<uint32_t*>(std::calloc(size, sizeof(uint32_t)));
+    if (slots == nullptr)
+        throw std::bad_alloc();
+    for (uint32_t i = 0; i < size; ++i)
+        slots[i] = SlotValue(i);
+    Big* big;
+    try {
+        big = new Big{slots, nullptr, Count(), size, Stored(), Room()};
+    } catch (...) {
+        std::free(slots);
+        throw;
+    }
+    shape = reinterpret_cast<uint64_t>(big);
 }
 
 void QV_XMLAttributeTable::FreeEntries()
 {
     if (entries != nullptr)
-        QV_XMLObjectPool::Free(entries, room * sizeof(QV_XMLAttributeEntry));
+        QV_XMLObjectPool::Free(entries, Room() * sizeof(QV_XMLAttributeEntry));
     entries = nullptr;
-    room = 0;
+    SetRoom(0);
 }
 
 QV_XMLAttributeEntry* QV_XMLAttributeTable::NewArray(uint32_t n)
@@ -120,34 +144,39 @@ QV_XMLAttributeEntry* QV_XMLAttributeTable::NewArray(uint32_t n)
 void QV_XMLAttributeTable::MoveInto(QV_XMLAttributeEntry* moved, uint32_t n)
 {
     static_assert(std::is_nothrow_move_constructible<QV_XMLAttributeEntry>::value, "entries move freely");
+    const uint32_t stored = Stored();
     for (uint32_t i = 0; i < stored; ++i) {
         new (moved + i) QV_XMLAttributeEntry(std::move(entries[i]));
         entries[i].~QV_XMLAttributeEntry();
     }
     FreeEntries();
     entries = moved;
-    room = n;
+    SetRoom(n);
 }
 
 void QV_XMLAttributeTable::Reallocate(uint32_t n)
 {
-    if (n != room)
+    if (n != Room()) {
+        FitRoom(n);
         MoveInto(NewArray(n), n);
+    }
 }
 
 void QV_XMLAttributeTable::Reserve(uint32_t n)
 {
+    const uint32_t room = Room();
     if (n > room)
         Reallocate(room == 0 || n > 2 * room ? n : 2 * room);
 }
 
 void QV_XMLAttributeTable::Trim()
 {
-    Reallocate(stored);
+    Reallocate(Stored());
 }
 
 uint32_t QV_XMLAttributeTable::FindSlot(const QV_XMLQName& name) const
 {
+    const uint32_t size = Size();
     if (size == 0)
         return kNoSlot;
     const uint32_t h = hashOf(name);
@@ -169,6 +198,7 @@ uint32_t QV_XMLAttributeTable::FindSlot(const QV_XMLQName& name) const
 
 uint32_t QV_XMLAttributeTable::FreeSlotFrom(uint32_t h, uint32_t probe, uint32_t& landed) const
 {
+    const uint32_t size = Size();
     if (size == 0)
         return kNoSlot;
     const uint32_t step = (h % (size - 2)) + 1;
@@ -201,18 +231,17 @@ uint32_t QV_XMLAttributeTable::PlaceAbsent(const QV_XMLQName& name)
 
 void QV_XMLAttributeTable::Occupy(uint32_t slot, uint32_t value)
 {
-    if (IsBig()) {
-        row.big.slots[slot] = value;
-    } else {
-        row.small.slots[slot] = static_cast<uint8_t>(value);
-        row.small.filled = static_cast<uint16_t>(row.small.filled | (1u << slot));
-    }
+    if (IsBig())
+        BigPart()->slots[slot] = value;
+    else
+        shape |= uint64_t(value) << (kSlotShift + 4 * slot);   // the slot was free
 }
 
 void QV_XMLAttributeTable::BuildLarge()
 {
     LargeIndex* large = new LargeIndex();
-    row.big.large = large;
+    BigPart()->large = large;
+    const uint32_t size = Size();
     for (uint32_t i = 0; i < size; ++i)
         if (const uint32_t value = SlotValue(i))
             large->byName.emplace(LargeIndex::KeyOf(EntryAt(value - 1)->name), value - 1);
@@ -233,6 +262,7 @@ QV_XMLAttributeEntry* QV_XMLAttributeTable::Find(const QV_XMLQName& name) const
 
 bool QV_XMLAttributeTable::Resize(uint32_t capacity)
 {
+    const uint32_t count = Count();
     const uint32_t m = capacity > count ? capacity : count;
     const float want = std::ceil(static_cast<float>(m) * Rules::sizeFactor);
     if (!(want <= 9399937.0f))
@@ -240,31 +270,35 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
     const uint32_t newSize = QVPSHashSetNextPrime(static_cast<uint32_t>(want));
     if (newSize == 0)
         return false;
-    if (newSize == size)
+    const uint32_t oldSize = Size();
+    if (newSize == oldSize)
         return true;
     // The old row, in slot order, is indexed again into the new one.
-    uint8_t oldSmall[kSmallSlots];
+    const uint64_t oldShape = shape;
     uint32_t* oldBig = BigSlots();
-    LargeIndex* large = Large();
-    if (oldBig == nullptr)
-        std::memcpy(oldSmall, row.small.slots, sizeof(oldSmall));
-    const uint32_t oldSize = size;
-    if (newSize > kSmallSlots) {
+    const bool small = newSize <= kSmallSlots && Room() <= kSmallRoom && !IsBig();
+    if (small) {
+        shape = (oldShape & ((uint64_t(1) << kSlotShift) - 1) & ~uint64_t(0xF)) | newSize;
+    } else {
         auto* newBig = static_cast<uint32_t*>(std::calloc(newSize, sizeof(uint32_t)));
         if (newBig == nullptr)
             return false;
-        row.big.slots = newBig;
-        row.big.large = large;
-    } else {
-        delete large;   // a small row finds names by its walk
-        large = nullptr;
-        std::memset(&row.small, 0, sizeof(row.small));
+        if (!IsBig()) {
+            Big* big = new (std::nothrow) Big{newBig, nullptr, count, newSize, Stored(), Room()};
+            if (big == nullptr) {
+                std::free(newBig);
+                return false;
+            }
+            shape = reinterpret_cast<uint64_t>(big);
+        } else {
+            BigPart()->slots = newBig;
+            BigPart()->size = newSize;
+            if (LargeIndex* large = BigPart()->large)
+                large->resume.clear();   // every walk starts over in the new row
+        }
     }
-    size = newSize;
-    if (large != nullptr)
-        large->resume.clear();   // every walk starts over in the new row
     for (uint32_t i = 0; i < oldSize; ++i) {
-        const uint32_t value = oldBig != nullptr ? oldBig[i] : oldSmall[i];
+        const uint32_t value = oldBig != nullptr ? oldBig[i] : static_cast<uint32_t>(oldShape >> (kSlotShift + 4 * i)) & 0xF;
         if (value != 0)
             Occupy(PlaceAbsent(EntryAt(value - 1)->name), value);
     }
@@ -278,7 +312,8 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
     // A large table has not looked for the slot yet; a small one found none
     // only when its row is full.
     const bool rowFull = Large() == nullptr && slot == kNoSlot;
-    if (count >= thresholdOf(size) || rowFull) {
+    const uint32_t count = Count();
+    if (count >= thresholdOf(Size()) || rowFull) {
         if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * Rules::growth))))
             return false;
         slot = kNoSlot;
@@ -287,12 +322,15 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
         slot = PlaceAbsent(name);
     if (slot == kNoSlot)
         return false;
-    // Entry numbers of a row of bytes stay below its threshold (10).
+    // Entry numbers of a small row stay below its threshold (10).
     Occupy(slot, number + 1);
-    ++count;
-    if (LargeIndex* large = Large())
-        large->byName.emplace(LargeIndex::KeyOf(name), number);
-    else if (count >= kLargeFrom && IsBig())
+    if (!IsBig())
+        return true;
+    Big* big = BigPart();
+    ++big->count;
+    if (big->large != nullptr)
+        big->large->byName.emplace(LargeIndex::KeyOf(name), number);
+    else if (big->count >= kLargeFrom && big->size > kSmallSlots)
         BuildLarge();
     return true;
 }
@@ -315,11 +353,13 @@ void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
             return;
         }
     }
-    const uint32_t number = stored;
+    const uint32_t number = Stored();
+    const uint32_t room = Room();
     if (number == room) {
         // One step at a time while small, where Trim would find little to
         // give back; doubling beyond, so that a large table stays linear.
         const uint32_t n = room < 8 ? room + 1 : room * 2;
+        FitRoom(n);
         QV_XMLAttributeEntry* moved = NewArray(n);
         // Built before the old entries move: name or value may be one of them.
         try {
@@ -332,11 +372,14 @@ void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
     } else {
         new (entries + number) QV_XMLAttributeEntry{name, std::forward<V>(value)};
     }
-    ++stored;
-    // Only a table beyond the largest size refuses an entry; the entry stays
-    // stored unindexed until the table is cleared or destroyed.
-    if (!Index(number, slot))
+    // Only a table beyond the largest size (or out of memory) refuses an
+    // entry; the entry goes again. Counted as stored once indexed, so that
+    // a small table's entries are all indexed.
+    if (!Index(number, slot)) {
+        EntryAt(number)->~QV_XMLAttributeEntry();
         throw 0;
+    }
+    SetStored(number + 1);
 }
 
 void QV_XMLAttributeTable::Put(const QV_XMLQName& name, const XMLPD_WString& value)
@@ -352,19 +395,20 @@ void QV_XMLAttributeTable::Put(const QV_XMLQName& name, XMLPD_WString&& value)
 void QV_XMLAttributeTable::Clear()
 {
     if (IsBig()) {
-        std::memset(row.big.slots, 0, size * sizeof(uint32_t));
-        delete row.big.large;
-        row.big.large = nullptr;
+        Big* big = BigPart();
+        std::memset(big->slots, 0, big->size * sizeof(uint32_t));
+        delete big->large;
+        big->large = nullptr;
+        big->count = 0;
     } else {
-        std::memset(&row.small, 0, sizeof(row.small));
+        shape &= (uint64_t(1) << kSlotShift) - 1;
     }
-    count = 0;
     DestroyEntries();
 }
 
 void QV_XMLAttributeTable::DestroyEntries()
 {
-    for (uint32_t number = stored; number > 0; --number)
+    for (uint32_t number = Stored(); number > 0; --number)
         entries[number - 1].~QV_XMLAttributeEntry();
-    stored = 0;
+    SetStored(0);
 }

@@ -6,7 +6,7 @@
 
 QV_XMLBasedObject::~QV_XMLBasedObject() = default;
 
-QV_XMLBasedObject::QV_XMLBasedObject(const QV_XMLBasedObject& other) : classID(other.classID), text(other.text) {}
+QV_XMLBasedObject::QV_XMLBasedObject(const QV_XMLBasedObject& other) : classID(other.classID) {}
 
 const QV_XMLQName& QV_XMLBasedObject::staticClassID()
 {

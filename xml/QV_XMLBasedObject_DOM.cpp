@@ -21,18 +21,34 @@ constexpr uint32_t kTableSize = 10;
 // Lists up to this size come from the pool's size classes.
 constexpr size_t kShrinkBelow = 512;
 
+// An element's own text: most elements have none, so it is made apart.
+XMLPD_WString* NewText()
+{
+    return new (QV_XMLObjectPool::Allocate(sizeof(XMLPD_WString))) XMLPD_WString();
+}
+
+void DeleteText(XMLPD_WString* x)
+{
+    if (x == nullptr)
+        return;
+    x->XMLPD_WString::~XMLPD_WString();
+    QV_XMLObjectPool::Free(x, sizeof(XMLPD_WString));
+}
+
 }  // namespace
 
-void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, QV_XMLAttributeTable* t)
+void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra, XMLPD_WString* loose)
 {
     Block* old = block();
     const uint32_t count = old != nullptr ? old->count : 0;
-    const uint32_t marked = capacity | (t != nullptr ? kHasTable : 0);
+    const uint32_t marked = capacity | (extra != 0 ? kHasTable : 0) | (loose != nullptr ? kHasText : 0);
     auto* grown = static_cast<Block*>(QV_XMLObjectPool::Allocate(bytesFor(marked)));
     grown->count = count;
     grown->capacity = marked;
-    if (t != nullptr)
-        *tableSlot(grown) = t;
+    if (extra != 0)
+        *tableSlot(grown) = extra;
+    if (loose != nullptr)
+        *textSlot(grown) = loose;
     if (count > 0)
         std::memcpy(grown->items, old->items, count * sizeof(QV_XMLBasedObject*));
     if (old != nullptr)
@@ -40,14 +56,28 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, QV_XMLAttribute
     bits = reinterpret_cast<uintptr_t>(grown) | (bits & kFlag);
 }
 
+void QV_XMLBasedObject_DOM::ChildList::hold(uintptr_t extra, XMLPD_WString* loose)
+{
+    if (extra != 0 && loose != nullptr)
+        resize(0, extra, loose);   // both need a block, if an empty one
+    else if ((extra & kPairMark) != 0)
+        bits = (extra & ~kBits) | kPair | (bits & kFlag);
+    else if (extra != 0)
+        bits = extra | kTable | (bits & kFlag);
+    else if (loose != nullptr)
+        bits = reinterpret_cast<uintptr_t>(loose) | kText | (bits & kFlag);
+    else
+        bits &= kFlag;
+}
+
 void QV_XMLBasedObject_DOM::ChildList::push_back(QV_XMLBasedObject* child)
 {
     Block* b = block();
-    const uint32_t capacity = b != nullptr ? b->capacity & ~kHasTable : 0;
+    const uint32_t capacity = b != nullptr ? b->capacity & ~kMarks : 0;
     if (b == nullptr || b->count == capacity) {
-        if (capacity >= 0x40000000u)
+        if (capacity >= 0x20000000u)
             throw std::bad_alloc();
-        resize(capacity == 0 ? 1 : capacity * 2, table());
+        resize(capacity == 0 ? 1 : capacity * 2, extra(), loose());
         b = block();
     }
     b->items[b->count++] = child;
@@ -58,27 +88,92 @@ void QV_XMLBasedObject_DOM::ChildList::shrink()
     // Only where the cut pays: a large list would be copied whole to save
     // little, and it would hold old and new copy at once.
     const Block* b = block();
-    if (b != nullptr && b->count < (b->capacity & ~kHasTable) && bytesFor(b->capacity) <= kShrinkBelow)
-        resize(b->count, table());
+    if (b != nullptr && b->count < (b->capacity & ~kMarks) && bytesFor(b->capacity) <= kShrinkBelow)
+        resize(b->count, extra(), loose());
 }
 
 void QV_XMLBasedObject_DOM::ChildList::release()
 {
-    QV_XMLAttributeTable* t = table();
-    if (Block* b = block())
-        QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
-    bits = (t != nullptr ? reinterpret_cast<uintptr_t>(t) | kTable : 0) | (bits & kFlag);
+    Block* b = block();
+    if (b == nullptr)
+        return;
+    const uintptr_t v = extra();
+    XMLPD_WString* x = loose();
+    if (v != 0 && x != nullptr) {
+        b->count = 0;   // both need a block: this one, kept
+        return;
+    }
+    QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
+    bits &= kFlag;
+    hold(v, x);
 }
 
 void QV_XMLBasedObject_DOM::ChildList::setTable(QV_XMLAttributeTable* t)
 {
+    const uintptr_t v = extra();
+    if ((v & kPairMark) != 0) {
+        pairOf(v)->table = t;
+        return;
+    }
     Block* b = block();
     if (b == nullptr)
-        bits = (t != nullptr ? reinterpret_cast<uintptr_t>(t) | kTable : 0) | (bits & kFlag);
+        hold(reinterpret_cast<uintptr_t>(t), loose());
     else if ((b->capacity & kHasTable) != 0)
-        *tableSlot(b) = t;
+        *tableSlot(b) = reinterpret_cast<uintptr_t>(t);
     else if (t != nullptr)
-        resize(b->capacity, t);
+        resize(b->capacity & ~kMarks, reinterpret_cast<uintptr_t>(t), loose());
+}
+
+XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
+{
+    const uintptr_t v = extra();
+    Block* b = block();
+    if (v != 0) {
+        // After the table (as every reader sets them): one object holds both.
+        auto* pair = new (QV_XMLObjectPool::Allocate(sizeof(Pair))) Pair{reinterpret_cast<QV_XMLAttributeTable*>(v), {}};
+        if (b != nullptr)
+            *tableSlot(b) = reinterpret_cast<uintptr_t>(pair) | kPairMark;
+        else
+            bits = reinterpret_cast<uintptr_t>(pair) | kPair | (bits & kFlag);
+        return pair->text;
+    }
+    XMLPD_WString* x = NewText();
+    try {
+        if (b == nullptr)
+            bits = reinterpret_cast<uintptr_t>(x) | kText | (bits & kFlag);
+        else if ((b->capacity & kHasText) != 0)
+            *textSlot(b) = x;
+        else
+            resize(b->capacity & ~kMarks, 0, x);
+    } catch (...) {
+        DeleteText(x);
+        throw;
+    }
+    return *x;
+}
+
+void QV_XMLBasedObject_DOM::ChildList::freeText()
+{
+    Block* b = block();
+    if (XMLPD_WString* x = loose()) {
+        DeleteText(x);
+        if (b != nullptr)
+            *textSlot(b) = nullptr;
+        else
+            bits &= kFlag;
+        return;
+    }
+    const uintptr_t v = extra();
+    if ((v & kPairMark) == 0)
+        return;
+    Pair* pair = pairOf(v);
+    QV_XMLAttributeTable* t = pair->table;
+    pair->~Pair();
+    QV_XMLObjectPool::Free(pair, sizeof(Pair));
+    if (b != nullptr)
+        *tableSlot(b) = reinterpret_cast<uintptr_t>(t);
+    else
+        hold(reinterpret_cast<uintptr_t>(t), nullptr);
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id) : QV_XMLBasedObject(id) {}
@@ -112,6 +207,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other)
     try {
         if (other.children.table() != nullptr)
             children.setTable(new QV_XMLAttributeTable(*other.children.table()));
+        copyText(other);
         for (const QV_XMLBasedObject* child : other.children)
             xboAddChild(child->xboClone());
         children.shrink();
@@ -119,6 +215,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other)
         xboClear(true, true);
         delete children.table();
         children.setTable(nullptr);
+        children.freeText();
         throw;
     }
 }
@@ -129,6 +226,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other,
     try {
         if (other.children.table() != nullptr)
             children.setTable(new QV_XMLAttributeTable(*other.children.table()));
+        copyText(other);
         for (const QV_XMLBasedObject* child : other.children)
             if (excluded.count(child->xboGetClassID()) == 0)
                 xboAddChild(child->xboCloneExcluding(excluded));
@@ -137,13 +235,16 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other,
         xboClear(true, true);
         delete children.table();
         children.setTable(nullptr);
+        children.freeText();
         throw;
     }
 }
 
 QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
 {
-    delete children.table();
+    QV_XMLAttributeTable* table = children.table();
+    children.freeText();
+    delete table;
     if (children.size() == 0)
         return;
     // A subtree goes back through this thread's own lists.
@@ -188,7 +289,7 @@ bool QV_XMLBasedObject_DOM::xboIsEqualDOM(const QV_XMLBasedObject_DOM& other) co
     for (size_t i = 0; i < children.size(); ++i)
         if (!children[i]->xboIsEqual(*other.children[i]))
             return false;
-    return text.IsEqual(other.text);
+    return QV_XMLBasedObject_DOM::getText().IsEqual(other.QV_XMLBasedObject_DOM::getText());
 }
 
 QV_XMLBasedObject* QV_XMLBasedObject_DOM::xboClone() const
@@ -219,11 +320,13 @@ void QV_XMLBasedObject_DOM::xboWriteXML(QV_XMLWriter& writer) const
 {
     writer.writeStartTag(*this);
     xboWriteAttributesXML(writer);
-    int content = static_cast<int>(children.size()) + (text.IsSet() ? 1 : 0);
+    const XMLPD_WString* text = children.text();
+    const bool hasText = text != nullptr && text->IsSet();
+    int content = static_cast<int>(children.size()) + (hasText ? 1 : 0);
     writer.closeStartTag(*this, content);
     xboWriteChildrenXML(writer);
-    if (text.IsSet())
-        text.WriteText(writer);
+    if (hasText)
+        text->WriteText(writer);
     writer.writeEndTag(*this, content);
 }
 
@@ -363,6 +466,28 @@ QV_XMLAttributeTable& QV_XMLBasedObject_DOM::attributeTable()
     return *made.release();
 }
 
+const XMLPD_WString& QV_XMLBasedObject_DOM::getText() const
+{
+    if (const XMLPD_WString* text = children.text())
+        return *text;
+    static const XMLPD_WString none;
+    return none;
+}
+
+XMLPD_WString& QV_XMLBasedObject_DOM::getText()
+{
+    if (XMLPD_WString* text = children.text())
+        return *text;
+    return children.makeText();
+}
+
+void QV_XMLBasedObject_DOM::copyText(const QV_XMLBasedObject_DOM& other)
+{
+    const XMLPD_WString* text = other.children.text();
+    if (text != nullptr && text->IsSet())
+        QV_XMLBasedObject_DOM::getText() = *text;
+}
+
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value)
 {
     attributeTable().Put(name, value);
@@ -472,9 +597,10 @@ void QV_XMLBasedObject_DOM::xboWriteChildrenBinary(QV_QuorinWriter& writer) cons
 
 void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 {
-    const std::u16string_view t = text.View();
-    if (t.empty())
+    const XMLPD_WString* text = children.text();
+    if (text == nullptr || !text->IsSet())
         return;
+    const XMLPD_WString::Wide t(*text);
     if (children.flag())
         writer.writeCDATA(t.data(), static_cast<unsigned>(t.size()));
     else
@@ -483,9 +609,11 @@ void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 
 void QV_XMLBasedObject_DOM::xboWriteTextBinary(QV_QuorinWriter& writer) const
 {
-    const std::u16string_view t = text.View();
-    if (!t.empty())
-        writer.writeText(t.data(), static_cast<int>(t.size()));
+    const XMLPD_WString* text = children.text();
+    if (text == nullptr || !text->IsSet())
+        return;
+    const XMLPD_WString::Wide t(*text);
+    writer.writeText(t.data(), static_cast<int>(t.size()));
 }
 
 const QV_XMLNameSpace* QV_XMLBasedObject_DOM::xboGetParentNameSpace() const

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "psutil/QVPSAtom.h"
 #include "xml/XMLPD_Support.h"
@@ -10,77 +13,252 @@
 #include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLWriter.h"
 
-struct XMLPD_WString::Block {
-    uint32_t length;
-    char16_t units[2];   // as many as length (at least 2 here: the shared blocks)
-
-    static size_t BytesFor(size_t n) { return offsetof(Block, units) + n * sizeof(char16_t); }
-};
-
-// The block stays beside the string made from it: a reader on another
-// thread may still be reading the block when the string replaces it.
-struct XMLPD_WString::Expanded {
-    std::u16string value;
-    uintptr_t block;   // the word the string was made from
-};
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a value held in the word follows its tag byte");
 
 namespace {
 
-// Values of one ASCII character or two printable ones ("1", "no", "en")
-// are everywhere: they share blocks made once, instead of one each.
-constexpr uint32_t kSharedOne = 128;
-constexpr char16_t kPrintableFirst = 0x20;
-constexpr uint32_t kPrintable = 0x7F - kPrintableFirst;
+// A block: the length, then the units (one or two bytes each).
+constexpr size_t kLengthBytes = sizeof(uint32_t);
+
+uint32_t LengthOf(const void* block)
+{
+    uint32_t n;
+    std::memcpy(&n, block, sizeof(n));
+    return n;
+}
+
+void* NewBlock(size_t n, size_t unitBytes)
+{
+    if (n > (0xFFFFFFFFu - kLengthBytes) / unitBytes)
+        throw std::bad_alloc();
+    void* block = QV_XMLObjectPool::Allocate(kLengthBytes + n * unitBytes);
+    const uint32_t length = static_cast<uint32_t>(n);
+    std::memcpy(block, &length, sizeof(length));
+    return block;
+}
+
+// Values are short and many: the three loops over units take them
+// sixteen or eight at a time where the processor can.
+bool AllNarrow(const char16_t* units, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF)
+            return false;
+    }
+#endif
+    char16_t rest = 0;
+    for (; i < n; ++i)
+        rest |= units[i];
+    return rest < 0x100;
+}
+
+// units: all below 0x100.
+void Narrow(const char16_t* units, size_t n, unsigned char* out)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+    if (i + 8 <= n) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, a));
+        i += 8;
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = static_cast<unsigned char>(units[i]);
+}
+
+void Widen(const unsigned char* bytes, size_t n, char16_t* out)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
+    }
+    if (i + 8 <= n) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        i += 8;
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = bytes[i];
+}
+
+unsigned char* NarrowUnits(uintptr_t block) { return reinterpret_cast<unsigned char*>(block) + kLengthBytes; }
+char16_t* WideUnits(uintptr_t block) { return reinterpret_cast<char16_t*>(block + kLengthBytes); }
 
 }  // namespace
 
-const XMLPD_WString::Block* XMLPD_WString::SharedBlock(const char16_t* units, size_t n)
+// The word the string was made from stays beside it: a reader on another
+// thread may still be reading its block when the string replaces it.
+struct XMLPD_WString::Expanded {
+    std::u16string value;
+    uintptr_t block;
+};
+
+uintptr_t XMLPD_WString::MakeNarrowWord(const unsigned char* bytes, size_t n)
 {
-    if (n == 1 ? units[0] >= kSharedOne
-               : n != 2 || units[0] < kPrintableFirst || units[0] >= 0x7F || units[1] < kPrintableFirst ||
-                     units[1] >= 0x7F)
-        return nullptr;
-    static const Block* const shared = [] {
-        auto* blocks = new Block[kSharedOne + kPrintable * kPrintable];
-        for (uint32_t i = 0; i < kSharedOne; ++i)
-            blocks[i] = Block{1, {static_cast<char16_t>(i), 0}};
-        for (uint32_t i = 0; i < kPrintable * kPrintable; ++i)
-            blocks[kSharedOne + i] = Block{2, {static_cast<char16_t>(kPrintableFirst + i / kPrintable),
-                                               static_cast<char16_t>(kPrintableFirst + i % kPrintable)}};
-        return blocks;
-    }();
-    if (n == 1)
-        return shared + units[0];
-    return shared + kSharedOne + (units[0] - kPrintableFirst) * kPrintable + (units[1] - kPrintableFirst);
+    if (n == 0)
+        return 0;
+    if (n <= kHeldUnits) {
+        uintptr_t w = kHeld | (n << 3);
+        std::memcpy(reinterpret_cast<unsigned char*>(&w) + 1, bytes, n);
+        return w;
+    }
+    void* block = NewBlock(n, 1);
+    std::memcpy(NarrowUnits(reinterpret_cast<uintptr_t>(block)), bytes, n);
+    return reinterpret_cast<uintptr_t>(block) | kNarrowBlock;
 }
 
 uintptr_t XMLPD_WString::MakeWord(const char16_t* units, size_t n)
 {
     if (n == 0)
         return 0;
-    if (const Block* shared = SharedBlock(units, n))
-        return reinterpret_cast<uintptr_t>(shared) | kShared;
-    if (n > 0xFFFFFFFFu / sizeof(char16_t))
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(QV_XMLObjectPool::Allocate(Block::BytesFor(n)));
-    block->length = static_cast<uint32_t>(n);
-    std::memcpy(block->units, units, n * sizeof(char16_t));
+    if (n <= kHeldUnits) {
+        // Checked and packed in one pass.
+        char16_t any = 0;
+        uintptr_t w = kHeld | (n << 3);
+        for (size_t i = 0; i < n; ++i) {
+            any |= units[i];
+            w |= uintptr_t(units[i] & 0xFF) << (8 * (i + 1));
+        }
+        if (any < 0x100)
+            return w;
+    } else if (AllNarrow(units, n)) {
+        const uintptr_t w = reinterpret_cast<uintptr_t>(NewBlock(n, 1)) | kNarrowBlock;
+        Narrow(units, n, NarrowUnits(w & ~kTagBits));
+        return w;
+    }
+    void* block = NewBlock(n, sizeof(char16_t));
+    std::memcpy(WideUnits(reinterpret_cast<uintptr_t>(block)), units, n * sizeof(char16_t));
     return reinterpret_cast<uintptr_t>(block);
+}
+
+uintptr_t XMLPD_WString::MakeWord(const Units& units)
+{
+    return units.narrow() != nullptr ? MakeNarrowWord(units.narrow(), units.size())
+                                     : MakeWord(units.wide(), units.size());
 }
 
 void XMLPD_WString::FreeWord(uintptr_t w) noexcept
 {
-    if (w != 0 && (w & kShared) == 0) {
-        auto* block = reinterpret_cast<Block*>(w);
-        QV_XMLObjectPool::Free(block, Block::BytesFor(block->length));
+    const uintptr_t tag = w & kTagBits;
+    if (w == 0 || (tag != kWideBlock && tag != kNarrowBlock))
+        return;
+    void* block = reinterpret_cast<void*>(w & ~kTagBits);
+    const size_t unitBytes = tag == kNarrowBlock ? 1 : sizeof(char16_t);
+    QV_XMLObjectPool::Free(block, kLengthBytes + LengthOf(block) * unitBytes);
+}
+
+XMLPD_WString::Units::Units(const XMLPD_WString& s) noexcept : loaded(s.word.load(std::memory_order_acquire))
+{
+    static const unsigned char none[1] = {0};
+    const uintptr_t block = loaded & ~kTagBits;
+    switch (loaded & kTagBits) {
+    case kHeld:
+        bytes = reinterpret_cast<const unsigned char*>(&loaded) + 1;
+        n = (loaded & 0xFF) >> 3;
+        return;
+    case kExpanded: {
+        const std::u16string& value = reinterpret_cast<const Expanded*>(block)->value;
+        units = value.data();
+        n = value.size();
+        return;
+    }
+    case kNarrowBlock:
+        bytes = NarrowUnits(block);
+        n = LengthOf(reinterpret_cast<const void*>(block));
+        return;
+    default:
+        if (loaded == 0) {
+            bytes = none;
+            return;
+        }
+        units = WideUnits(block);
+        n = LengthOf(reinterpret_cast<const void*>(block));
+    }
+}
+
+bool XMLPD_WString::Units::Equals(const Units& other) const
+{
+    if (n != other.n)
+        return false;
+    if (bytes != nullptr && other.bytes != nullptr)
+        return std::memcmp(bytes, other.bytes, n) == 0;
+    if (units != nullptr && other.units != nullptr)
+        return std::memcmp(units, other.units, n * sizeof(char16_t)) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if ((*this)[i] != other[i])
+            return false;
+    return true;
+}
+
+bool XMLPD_WString::Units::Equals(const char16_t* text, size_t length) const
+{
+    if (n != length)
+        return false;
+    if (units != nullptr)
+        return std::memcmp(units, text, n * sizeof(char16_t)) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if (bytes[i] != text[i])
+            return false;
+    return true;
+}
+
+XMLPD_WString::Wide::Wide(const XMLPD_WString& s)
+{
+    const uintptr_t w = s.word.load(std::memory_order_acquire);
+    const uintptr_t block = w & ~kTagBits;
+    switch (w & kTagBits) {
+    case kHeld:
+        n = (w & 0xFF) >> 3;
+        for (size_t i = 0; i < n; ++i)
+            stack[i] = static_cast<char16_t>((w >> (8 * (i + 1))) & 0xFF);
+        units = stack;
+        return;
+    case kExpanded: {
+        // The string outlives this reader.
+        const std::u16string& value = reinterpret_cast<const Expanded*>(block)->value;
+        units = value.data();
+        n = value.size();
+        return;
+    }
+    case kNarrowBlock: {
+        n = LengthOf(reinterpret_cast<const void*>(block));
+        char16_t* out = stack;
+        if (n > kStack) {
+            heap.reset(new char16_t[n]);
+            out = heap.get();
+        }
+        Widen(NarrowUnits(block), n, out);
+        units = out;
+        return;
+    }
+    default:
+        if (w != 0) {
+            units = WideUnits(block);
+            n = LengthOf(reinterpret_cast<const void*>(block));
+        }
     }
 }
 
 void XMLPD_WString::Release() noexcept
 {
     const uintptr_t w = word.load(std::memory_order_relaxed);
-    if ((w & kExpanded) != 0) {
-        auto* e = reinterpret_cast<Expanded*>(w & ~kExpanded);
+    if ((w & kTagBits) == kExpanded) {
+        auto* e = reinterpret_cast<Expanded*>(w & ~kTagBits);
         FreeWord(e->block);
         delete e;
     } else {
@@ -91,8 +269,8 @@ void XMLPD_WString::Release() noexcept
 
 XMLPD_WString::XMLPD_WString(const XMLPD_WString& other) : XMLPD_Base(other)
 {
-    const std::u16string_view v = other.View();
-    Assign(v.data(), v.size());
+    const Units units(other);
+    word.store(MakeWord(units), std::memory_order_relaxed);
 }
 
 XMLPD_WString::XMLPD_WString(XMLPD_WString&& other) noexcept : XMLPD_Base(other)
@@ -104,8 +282,8 @@ XMLPD_WString::XMLPD_WString(XMLPD_WString&& other) noexcept : XMLPD_Base(other)
 XMLPD_WString& XMLPD_WString::operator=(const XMLPD_WString& other)
 {
     if (this != &other) {
-        const std::u16string_view v = other.View();
-        Assign(v.data(), v.size());
+        const Units units(other);
+        AssignUnits(units);
     }
     return *this;
 }
@@ -115,11 +293,11 @@ XMLPD_WString& XMLPD_WString::operator=(XMLPD_WString&& other) noexcept
     if (this == &other)
         return *this;
     const uintptr_t w = word.load(std::memory_order_relaxed);
-    if ((w & kExpanded) != 0) {
+    if ((w & kTagBits) == kExpanded) {
         // References to the string handed out stay valid: its text changes
         // (running out of memory here ends the process, as in any noexcept move).
-        const std::u16string_view v = other.View();
-        reinterpret_cast<Expanded*>(w & ~kExpanded)->value.assign(v.data(), v.size());
+        const Units units(other);
+        AssignUnits(units);
         return *this;
     }
     Release();
@@ -136,8 +314,8 @@ XMLPD_WString::~XMLPD_WString()
 void XMLPD_WString::Assign(const char16_t* units, size_t n)
 {
     const uintptr_t w = word.load(std::memory_order_relaxed);
-    if ((w & kExpanded) != 0) {
-        reinterpret_cast<Expanded*>(w & ~kExpanded)->value.assign(units, n);
+    if ((w & kTagBits) == kExpanded) {
+        reinterpret_cast<Expanded*>(w & ~kTagBits)->value.assign(units, n);
         return;
     }
     // Made before the old block goes: units may lie inside it.
@@ -146,30 +324,40 @@ void XMLPD_WString::Assign(const char16_t* units, size_t n)
     word.store(made, std::memory_order_relaxed);
 }
 
-std::u16string_view XMLPD_WString::View() const
+void XMLPD_WString::AssignUnits(const Units& units)
 {
-    const uintptr_t w = word.load(std::memory_order_acquire);
-    if ((w & kExpanded) != 0)
-        return reinterpret_cast<const Expanded*>(w & ~kExpanded)->value;
-    if (w == 0)
-        return std::u16string_view();
-    const Block* block = BlockOf(w);
-    return std::u16string_view(block->units, block->length);
+    const uintptr_t w = word.load(std::memory_order_relaxed);
+    if ((w & kTagBits) == kExpanded) {
+        std::u16string& value = reinterpret_cast<Expanded*>(w & ~kTagBits)->value;
+        if (units.wide() != nullptr)
+            value.assign(units.wide(), units.size());
+        else
+            value.assign(units.narrow(), units.narrow() + units.size());
+        return;
+    }
+    const uintptr_t made = MakeWord(units);
+    FreeWord(w);
+    word.store(made, std::memory_order_relaxed);
 }
 
 std::u16string& XMLPD_WString::Expand() const
 {
     uintptr_t w = word.load(std::memory_order_acquire);
-    if ((w & kExpanded) != 0)
-        return reinterpret_cast<Expanded*>(w & ~kExpanded)->value;
-    const Block* block = w != 0 ? BlockOf(w) : nullptr;
-    auto* e = new Expanded{block != nullptr ? std::u16string(block->units, block->length) : std::u16string(), w};
+    if ((w & kTagBits) == kExpanded)
+        return reinterpret_cast<Expanded*>(w & ~kTagBits)->value;
+    auto* e = new Expanded{std::u16string(), w};
+    {
+        const Wide units(*this);
+        // Widened from the word just read, unless another reader changed it.
+        if (word.load(std::memory_order_acquire) == w)
+            e->value.assign(units.data(), units.size());
+    }
     if (word.compare_exchange_strong(w, reinterpret_cast<uintptr_t>(e) | kExpanded, std::memory_order_acq_rel))
         return e->value;
     // Another reader was first: its string is the value.
     e->block = 0;
     delete e;
-    return reinterpret_cast<Expanded*>(w & ~kExpanded)->value;
+    return reinterpret_cast<Expanded*>(w & ~kTagBits)->value;
 }
 
 const std::u16string& XMLPD_WString::GetValue() const
@@ -192,35 +380,44 @@ const QVPSAtom* XMLPD_WString::GetType() const { return TypeAtom(); }
 
 void XMLPD_WString::WriteText(QV_XMLWriter& writer) const
 {
-    const std::u16string_view v = View();
-    writer.writeAttributeValue(v.data(), static_cast<unsigned>(v.size()));
+    const Wide units(*this);
+    writer.writeAttributeValue(units.data(), static_cast<unsigned>(units.size()));
 }
 
 void XMLPD_WString::WriteBin(QV_QuorinWriter& writer) const
 {
     const uintptr_t w = word.load(std::memory_order_acquire);
-    if ((w & kExpanded) != 0) {
-        writer.PutUnicodeString(reinterpret_cast<const Expanded*>(w & ~kExpanded)->value);   // length checked there
+    if ((w & kTagBits) == kExpanded) {
+        writer.PutUnicodeString(reinterpret_cast<const Expanded*>(w & ~kTagBits)->value);   // length checked there
         return;
     }
-    if (w == 0) {
-        writer.PutUnicodeString(u"", 0);
-        return;
-    }
-    const Block* block = BlockOf(w);
-    writer.PutUnicodeString(block->units, block->length);
+    const Wide units(*this);
+    writer.PutUnicodeString(units.data(), static_cast<uint32_t>(units.size()));
 }
 
-bool XMLPD_WString::IsSet() const { return !View().empty(); }
+bool XMLPD_WString::IsSet() const
+{
+    const uintptr_t w = word.load(std::memory_order_acquire);
+    if ((w & kTagBits) == kExpanded)
+        return !reinterpret_cast<const Expanded*>(w & ~kTagBits)->value.empty();
+    return w != 0;
+}
 
 bool XMLPD_WString::IsEqual(const XMLPD_Base& other) const
 {
-    return XMLPD_SameType(*this, other) && static_cast<const XMLPD_WString&>(other).View() == View();
+    if (!XMLPD_SameType(*this, other))
+        return false;
+    const Units mine(*this);
+    const Units theirs(static_cast<const XMLPD_WString&>(other));
+    return mine.Equals(theirs);
 }
 
 bool XMLPD_WString::operator==(const char16_t* text) const
 {
-    return text != nullptr && View() == std::u16string_view(text);
+    if (text == nullptr)
+        return false;
+    const Units mine(*this);
+    return mine.Equals(text, std::char_traits<char16_t>::length(text));
 }
 
 bool XMLPD_WString::operator==(const XMLPD_WString& other) const { return IsEqual(other); }
@@ -229,17 +426,17 @@ bool XMLPD_WString::operator!=(const XMLPD_WString& other) const
 {
     if (!XMLPD_SameType(*this, other))
         return false;
-    return View() != other.View();
+    const Units mine(*this);
+    const Units theirs(other);
+    return !mine.Equals(theirs);
 }
 
 XMLPD_WString& XMLPD_WString::operator=(const char16_t* text)
 {
-    if (text != nullptr) {
-        const std::u16string_view v(text);
-        Assign(v.data(), v.size());
-    } else {
+    if (text != nullptr)
+        Assign(text, std::char_traits<char16_t>::length(text));
+    else
         Assign(nullptr, 0);
-    }
     return *this;
 }
 

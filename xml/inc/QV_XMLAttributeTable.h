@@ -13,9 +13,11 @@
 // by a quarter past 80% use, and a name's first slot and probe step come from
 // its local name's atom id, as in QVPSHashSet.
 //
-// Documents hold hundreds of thousands of small elements, so the index of a
-// small table is a row of bytes holding entry numbers inside the table, and
-// the entries are one array that grows one entry at a time while small and
+// Documents hold hundreds of thousands of small elements, so a small table
+// is two words: its entries, and one word holding its slot count, its
+// entry counts and its index, four bits to a slot (entry numbers inside a
+// small table stay below 16); a larger one keeps them in a part of its own.
+// The entries are one array that grows one entry at a time while small and
 // is cut to its length by Trim (a finished element's table has no spare
 // entries). Adding a name moves the entries: pointers from Find last until
 // the next Put of a new name.
@@ -33,7 +35,7 @@ public:
     void Put(const QV_XMLQName& name, const XMLPD_WString& value);
     void Put(const QV_XMLQName& name, XMLPD_WString&& value);
     QV_XMLAttributeEntry* Find(const QV_XMLQName& name) const;
-    uint32_t Count() const { return count; }
+    uint32_t Count() const;
     void Clear();
     // Makes room for n entries in all: exactly n on an empty array, else
     // at least twice the room there is (no effect below it).
@@ -59,24 +61,76 @@ public:
         {
             if (!table->IsBig()) {
                 // A small row knows its filled slots: no walk over the gaps.
-                const uint32_t rest = slot < kSmallSlots ? table->row.small.filled >> slot : 0;
-                slot = rest != 0 ? slot + static_cast<uint32_t>(__builtin_ctz(rest)) : table->size;
+                const uint64_t rest = slot < kSmallSlots ? table->FilledNibbles() >> (4 * slot) : 0;
+                slot = rest != 0 ? slot + static_cast<uint32_t>(__builtin_ctzll(rest)) / 4 : table->Size();
                 return;
             }
-            while (slot < table->size && table->row.big.slots[slot] == 0)
+            const Big* big = table->BigPart();
+            while (slot < big->size && big->slots[slot] == 0)
                 ++slot;
         }
         const QV_XMLAttributeTable* table;
         uint32_t slot;
     };
     Iterator begin() const { return Iterator(this, 0); }
-    Iterator end() const { return Iterator(this, size); }
+    Iterator end() const { return Iterator(this, Size()); }
 
 private:
     static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
-    // Index rows up to this many slots are bytes inside the table (13 holds
-    // a table made for 10).
+    // Index rows up to this many slots fit in the small form (13 holds a
+    // table made for 10), as do entry arrays up to kSmallRoom.
     static const uint32_t kSmallSlots = 13;
+    static const uint32_t kSmallRoom = 15;
+    // The small form's word: slot count (never 0, which marks a Big
+    // pointer), entries constructed, entries the array holds, then the
+    // slots.
+    static const unsigned kStoredShift = 4;
+    static const unsigned kRoomShift = 8;
+    static const unsigned kSlotShift = 12;
+    static constexpr uint64_t kNibbleOnes = 0x1111111111111ull;   // one bit in each of 13 slots
+    struct LargeIndex;
+    struct alignas(16) Big {
+        uint32_t* slots;
+        LargeIndex* large;
+        uint32_t count;    // indexed entries
+        uint32_t size;     // slots
+        uint32_t stored;   // entries constructed
+        uint32_t room;     // entries the array holds
+    };
+
+    bool IsBig() const { return (shape & 0xF) == 0; }
+    Big* BigPart() const { return reinterpret_cast<Big*>(shape); }
+    uint32_t Size() const { return IsBig() ? BigPart()->size : static_cast<uint32_t>(shape & 0xF); }
+    uint32_t Stored() const { return IsBig() ? BigPart()->stored : static_cast<uint32_t>(shape >> kStoredShift) & 0xF; }
+    uint32_t Room() const { return IsBig() ? BigPart()->room : static_cast<uint32_t>(shape >> kRoomShift) & 0xF; }
+    void SetStored(uint32_t n)
+    {
+        if (IsBig())
+            BigPart()->stored = n;
+        else
+            shape = (shape & ~(uint64_t(0xF) << kStoredShift)) | (uint64_t(n) << kStoredShift);
+    }
+    void SetRoom(uint32_t n)
+    {
+        if (IsBig())
+            BigPart()->room = n;
+        else
+            shape = (shape & ~(uint64_t(0xF) << kRoomShift)) | (uint64_t(n) << kRoomShift);
+    }
+    // The lowest bit of each filled slot's four.
+    uint64_t FilledNibbles() const
+    {
+        const uint64_t t = shape >> kSlotShift;
+        return (t | t >> 1 | t >> 2 | t >> 3) & kNibbleOnes;
+    }
+    // Moves a small table's counts and row into a Big of the same size.
+    void MakeBig();
+    // Makes sure the form holds an entry array of n.
+    void FitRoom(uint32_t n)
+    {
+        if (n > kSmallRoom && !IsBig())
+            MakeBig();
+    }
 
     template <class V>
     void Store(const QV_XMLQName& name, V&& value);
@@ -86,7 +140,10 @@ private:
     // Moves the stored entries to moved, an array of n entries, and frees the old one.
     void MoveInto(QV_XMLAttributeEntry* moved, uint32_t n);
     void Reallocate(uint32_t n);
-    uint32_t SlotValue(uint32_t slot) const { return IsBig() ? row.big.slots[slot] : row.small.slots[slot]; }
+    uint32_t SlotValue(uint32_t slot) const
+    {
+        return IsBig() ? BigPart()->slots[slot] : static_cast<uint32_t>(shape >> (kSlotShift + 4 * slot)) & 0xF;
+    }
     QV_XMLAttributeEntry* EntryAt(uint32_t number) const { return entries + number; }
     uint32_t FindSlot(const QV_XMLQName& name) const;
     // The first free slot of hash h's probe sequence at or after the given
@@ -106,32 +163,12 @@ private:
     // whole key instead, and places each new entry where the walk would,
     // resuming after the step where the last entry of its hash landed (slots
     // only fill until the table is cleared or grows).
-    struct LargeIndex;
     static const uint32_t kLargeFrom = 32;
     void BuildLarge();
 
-    // A row of more than kSmallSlots slots is an array of its own; only
-    // such a table may have a large index.
-    bool IsBig() const { return size > kSmallSlots; }
-    uint32_t* BigSlots() const { return IsBig() ? row.big.slots : nullptr; }
-    LargeIndex* Large() const { return IsBig() ? row.big.large : nullptr; }
-
-    // The two forms of the index share their bytes.
-    union Row {
-        struct {
-            uint16_t filled;   // one bit for each filled slot
-            uint8_t slots[kSmallSlots];
-        } small;
-        struct {
-            uint32_t* slots;
-            LargeIndex* large;
-        } big;
-    };
+    uint32_t* BigSlots() const { return IsBig() ? BigPart()->slots : nullptr; }
+    LargeIndex* Large() const { return IsBig() ? BigPart()->large : nullptr; }
 
     QV_XMLAttributeEntry* entries = nullptr;
-    Row row = {};
-    uint32_t count = 0;      // indexed entries
-    uint32_t size = 0;       // slots
-    uint32_t stored = 0;     // entries constructed (an entry the index refused stays stored)
-    uint32_t room = 0;       // entries the array holds
+    uint64_t shape = 0;   // the small form's word, or a Big*
 };

@@ -12,9 +12,9 @@ class QV_QuorinWriter;
 class QV_QuorinParser;
 class QV_XMLAttributeList;
 
-// The abstract bound element object: class id (the element's qualified name),
-// a non-owning parent pointer and the element's text, plus the bound-object
-// interface that the parsers, writers and generated classes use.
+// The abstract bound element object: class id (the element's qualified name)
+// and a non-owning parent pointer, plus the bound-object interface that the
+// parsers, writers and generated classes use (the element's text included).
 class QV_XMLBasedObject {
 public:
     // Trees hold hundreds of thousands of elements: see QV_XMLObjectPool.
@@ -55,8 +55,11 @@ public:
     const QV_XMLNameSpace* getNameSpace() const { return classID->nameSpace; }
     QV_XMLBasedObject* getParent() const { return parent; }
     void setParent(QV_XMLBasedObject* p) { parent = p; }
-    const XMLPD_WString& getText() const { return text; }
-    XMLPD_WString& getText() { return text; }
+    // The element's text. An element that never held any keeps none: the
+    // const reader sees an empty value shared by all such elements, and the
+    // first non-const call makes the element's own.
+    virtual const XMLPD_WString& getText() const = 0;
+    virtual XMLPD_WString& getText() = 0;
 
 protected:
     explicit QV_XMLBasedObject(const QV_XMLQName& id) : classID(&QV_XMLInternQName(id)) {}
@@ -65,7 +68,6 @@ protected:
 
     const QV_XMLQName* classID;   // the process-wide copy: one word per element
     QV_XMLBasedObject* parent = nullptr;
-    XMLPD_WString text;
 };
 
 // Walks an element's attribute names: stands before the first; next()

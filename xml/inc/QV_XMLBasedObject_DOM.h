@@ -43,6 +43,8 @@ public:
     unsigned xboGetChildCount() const override;
     QV_XMLBasedObject* xboGetChild(unsigned index) override;
     const QV_XMLBasedObject* xboGetChild(unsigned index) const override;
+    const XMLPD_WString& getText() const override;
+    XMLPD_WString& getText() override;
 
     // "XMLBasedObject_DOM", no namespace.
     static const QV_XMLQName& staticClassID();
@@ -68,19 +70,26 @@ public:
     void setCDATA(bool c) { children.setFlag(c); }
 
 protected:
-    // The owned generic children and the extra attribute table, in one word:
-    // null, the table (low bits 10) or a block holding count, capacity, the
-    // children and, when there is one, the table after them (low bits 00);
-    // bit 0 is the element's CDATA flag. Most elements have neither or only
-    // one of the two, and pay no word for the other. The block doubles while
-    // the element grows and is cut to its length when the element ends, so
-    // a finished tree carries no spare slots.
+    // The owned generic children, the extra attribute table and the text,
+    // in one word: null, the table (low bits 010), the text (100), a pair of
+    // table and text made when the text came after the table (110), or a
+    // block holding count, capacity, the children and, when there are, the
+    // table (or pair) and the text after them (000); bit 0 is the element's
+    // CDATA flag. Most elements have at most one of the three, or the
+    // pair, and pay no word for the others. The block doubles while the
+    // element grows and is cut to its length when the element ends, so a
+    // finished tree carries no spare slots. The text never moves once made.
     class ChildList {
     public:
         ChildList() = default;
         ChildList(const ChildList&) = delete;
         ChildList& operator=(const ChildList&) = delete;
-        ~ChildList() { release(); }
+        // Frees the list alone: the element frees table and text first.
+        ~ChildList()
+        {
+            if (Block* b = block())
+                QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
+        }
 
         QV_XMLBasedObject* const* begin() const { return block() != nullptr ? block()->items : nullptr; }
         QV_XMLBasedObject* const* end() const { return block() != nullptr ? block()->items + block()->count : nullptr; }
@@ -90,7 +99,7 @@ protected:
         // Gives the spare slots back.
         void shrink();
         // Forgets the children (the caller deleted them) and frees the list;
-        // the table stays.
+        // the table and the text stay.
         void release();
 
         bool flag() const { return (bits & kFlag) != 0; }
@@ -99,35 +108,89 @@ protected:
         // The table is the element's: the list only holds it.
         QV_XMLAttributeTable* table() const
         {
-            if ((bits & kTable) != 0)
-                return reinterpret_cast<QV_XMLAttributeTable*>(bits & ~kBits);
-            const Block* b = block();
-            return b != nullptr && (b->capacity & kHasTable) != 0 ? *tableSlot(b) : nullptr;
+            const uintptr_t v = extra();
+            return (v & kPairMark) != 0 ? pairOf(v)->table : reinterpret_cast<QV_XMLAttributeTable*>(v);
         }
         void setTable(QV_XMLAttributeTable* t);
+        XMLPD_WString* text() const
+        {
+            if (XMLPD_WString* x = loose())
+                return x;
+            const uintptr_t v = extra();
+            return (v & kPairMark) != 0 ? &pairOf(v)->text : nullptr;
+        }
+        // Makes the text (there is none yet) where it stays.
+        XMLPD_WString& makeText();
+        // Destroys the text, if any; the table stays.
+        void freeText();
 
     private:
         static constexpr uintptr_t kFlag = 1;
         static constexpr uintptr_t kTable = 2;
-        static constexpr uintptr_t kBits = 3;
+        static constexpr uintptr_t kText = 4;
+        static constexpr uintptr_t kPair = kTable | kText;
+        static constexpr uintptr_t kBits = 7;
+        static constexpr uintptr_t kPairMark = 1;   // in a block's table slot
         static constexpr uint32_t kHasTable = 0x80000000u;   // in capacity
+        static constexpr uint32_t kHasText = 0x40000000u;    // in capacity
+        static constexpr uint32_t kMarks = kHasTable | kHasText;
+        struct Pair {
+            QV_XMLAttributeTable* table;
+            XMLPD_WString text;
+        };
         struct Block {
             uint32_t count;
-            uint32_t capacity;   // and kHasTable
+            uint32_t capacity;   // and the marks
             QV_XMLBasedObject* items[1];
         };
         static size_t bytesFor(uint32_t capacity)
         {
-            return offsetof(Block, items) + size_t(capacity & ~kHasTable) * sizeof(QV_XMLBasedObject*) +
-                   ((capacity & kHasTable) != 0 ? sizeof(QV_XMLAttributeTable*) : 0);
+            return offsetof(Block, items) + size_t(capacity & ~kMarks) * sizeof(QV_XMLBasedObject*) +
+                   ((capacity & kHasTable) != 0 ? sizeof(uintptr_t) : 0) +
+                   ((capacity & kHasText) != 0 ? sizeof(XMLPD_WString*) : 0);
         }
-        static QV_XMLAttributeTable** tableSlot(const Block* b)
+        static uintptr_t* tableSlot(const Block* b)
         {
-            return reinterpret_cast<QV_XMLAttributeTable**>(const_cast<QV_XMLBasedObject**>(b->items) +
-                                                            (b->capacity & ~kHasTable));
+            return reinterpret_cast<uintptr_t*>(const_cast<QV_XMLBasedObject**>(b->items) + (b->capacity & ~kMarks));
         }
-        Block* block() const { return (bits & kTable) != 0 ? nullptr : reinterpret_cast<Block*>(bits & ~kBits); }
-        void resize(uint32_t capacity, QV_XMLAttributeTable* t);
+        static XMLPD_WString** textSlot(const Block* b)
+        {
+            return reinterpret_cast<XMLPD_WString**>(const_cast<QV_XMLBasedObject**>(b->items) +
+                                                     (b->capacity & ~kMarks) +
+                                                     ((b->capacity & kHasTable) != 0 ? 1 : 0));
+        }
+        static Pair* pairOf(uintptr_t v) { return reinterpret_cast<Pair*>(v & ~kBits); }
+        Block* block() const { return (bits & kPair) != 0 ? nullptr : reinterpret_cast<Block*>(bits & ~kBits); }
+        // The table or the pair (kPairMark set), whatever the form.
+        uintptr_t extra() const
+        {
+            switch (bits & kPair) {
+            case kTable:
+                return bits & ~kBits;
+            case kPair:
+                return (bits & ~kBits) | kPairMark;
+            case kText:
+                return 0;
+            default: {
+                const Block* b = block();
+                return b != nullptr && (b->capacity & kHasTable) != 0 ? *tableSlot(b) : 0;
+            }
+            }
+        }
+        // A text made on its own (not in a pair).
+        XMLPD_WString* loose() const
+        {
+            if ((bits & kPair) == kText)
+                return reinterpret_cast<XMLPD_WString*>(bits & ~kBits);
+            if ((bits & kPair) != 0)
+                return nullptr;
+            const Block* b = block();
+            return b != nullptr && (b->capacity & kHasText) != 0 ? *textSlot(b) : nullptr;
+        }
+        void resize(uint32_t capacity, uintptr_t extra, XMLPD_WString* loose);
+        // Holds table (or pair) and loose text as the word says, once no
+        // block is needed.
+        void hold(uintptr_t extra, XMLPD_WString* loose);
 
         uintptr_t bits = 0;
     };
@@ -137,4 +200,5 @@ protected:
 private:
     // The table, made on first use.
     QV_XMLAttributeTable& attributeTable();
+    void copyText(const QV_XMLBasedObject_DOM& other);
 };

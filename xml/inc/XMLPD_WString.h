@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,12 +12,13 @@
 
 // A UTF-16 string: the value of every extra attribute and of element text.
 //
-// Documents hold millions of these, so the text is one word: empty, or an
-// exact-size block holding length and units (shared by all values of one or
-// two common characters). GetValue hands out a
-// std::u16string, made from the block on first call and kept from then on
-// (references stay valid, and changes through them are the value); the
-// conversions read and write through View and Assign and never make one.
+// Documents hold millions of these, so the text is one word: empty, a short
+// value of one-byte units held in the word itself, or an exact-size block
+// holding length and units, one byte each where every unit is below 0x100
+// (most text), two bytes otherwise. GetValue hands out a std::u16string,
+// made on first call and kept from then on (references stay valid, and
+// changes through them are the value); the conversions read through Units
+// or Wide and write through Assign, and never make one.
 class XMLPD_WString : public XMLPD_Base {
 public:
     XMLPD_WString() = default;
@@ -48,25 +50,69 @@ public:
     void SetValue(const std::u16string& s) { Assign(s.data(), s.size()); }
     void SetValue(std::u16string&& s) { Assign(s.data(), s.size()); }
 
-    // The units, valid until the value changes.
-    std::u16string_view View() const;
     void Assign(const char16_t* units, size_t n);
 
+    // The units as stored, read once: one byte each (narrow) or UTF-16
+    // (wide). Valid while the value neither changes nor goes.
+    class Units {
+    public:
+        explicit Units(const XMLPD_WString& s) noexcept;
+        Units(const Units&) = delete;
+        Units& operator=(const Units&) = delete;
+
+        size_t size() const { return n; }
+        const unsigned char* narrow() const { return bytes; }   // null when wide
+        const char16_t* wide() const { return units; }          // null when narrow
+        char16_t operator[](size_t i) const { return bytes != nullptr ? bytes[i] : units[i]; }
+        bool Equals(const Units& other) const;
+        bool Equals(const char16_t* text, size_t length) const;
+
+    private:
+        uintptr_t loaded;   // a value held in the word lies in this copy
+        const unsigned char* bytes = nullptr;
+        const char16_t* units = nullptr;
+        size_t n = 0;
+    };
+
+    // The units as UTF-16: narrow ones widened into a buffer of its own.
+    class Wide {
+    public:
+        explicit Wide(const XMLPD_WString& s);
+        Wide(const Wide&) = delete;
+        Wide& operator=(const Wide&) = delete;
+
+        const char16_t* data() const { return units; }
+        size_t size() const { return n; }
+        std::u16string_view view() const { return std::u16string_view(units, n); }
+
+    private:
+        static constexpr size_t kStack = 128;
+        const char16_t* units = u"";
+        size_t n = 0;
+        std::unique_ptr<char16_t[]> heap;
+        char16_t stack[kStack];
+    };
+
 private:
-    struct Block;
     struct Expanded;
+    // The low bits of the word: a wide block (and 0, empty), an Expanded,
+    // a value held in the word (its length above the tag, its units in the
+    // bytes after the lowest), a narrow block.
+    static constexpr uintptr_t kTagBits = 7;
+    static constexpr uintptr_t kWideBlock = 0;
     static constexpr uintptr_t kExpanded = 1;
-    static constexpr uintptr_t kShared = 2;   // a block that is never freed
-    static const Block* SharedBlock(const char16_t* units, size_t n);
+    static constexpr uintptr_t kHeld = 2;
+    static constexpr uintptr_t kNarrowBlock = 4;
+    static constexpr size_t kHeldUnits = sizeof(uintptr_t) - 1;
     static uintptr_t MakeWord(const char16_t* units, size_t n);
+    static uintptr_t MakeNarrowWord(const unsigned char* bytes, size_t n);
+    static uintptr_t MakeWord(const Units& units);
     static void FreeWord(uintptr_t w) noexcept;
-    static const Block* BlockOf(uintptr_t w) { return reinterpret_cast<const Block*>(w & ~kShared); }
     void Release() noexcept;
+    void AssignUnits(const Units& units);
     std::u16string& Expand() const;
 
-    // 0, a Block* (kShared set on a shared one), or an Expanded* with
-    // kExpanded set; a const GetValue
-    // swaps a block for an Expanded at most once, so readers on several
-    // threads may race to do it.
+    // A const GetValue swaps the word for an Expanded at most once, so
+    // readers on several threads may race to do it.
     mutable std::atomic<uintptr_t> word{0};
 };

@@ -116,6 +116,9 @@ TEST(AttributeTableTest, IteratesInTheSlotOrderOfTheHashSet)
     for (uint32_t capacity : {0u, 1u, 3u, 10u, 40u}) {
         for (int n : {1, 2, 3, 9, 10, 11, 14, 30, 100}) {
             QV_XMLAttributeTable table(capacity);
+            // Room made ahead (as the text reader does) changes no slot.
+            QV_XMLAttributeTable reserved(capacity);
+            reserved.Reserve(static_cast<uint32_t>(n) + 7);
             QVPSHashSet<QV_XMLAttributeEntry, ReferenceTraits> reference(capacity, true);
             std::vector<QV_XMLQName> names;
             for (int i = 0; i < n; ++i) {
@@ -125,11 +128,15 @@ TEST(AttributeTableTest, IteratesInTheSlotOrderOfTheHashSet)
                     name.nameSpace = other;
                 names.push_back(name);
                 table.Put(name, Value("v"));
+                reserved.Put(name, Value("v"));
                 ASSERT_TRUE(reference.Insert(new QV_XMLAttributeEntry{name, Value("v")}));
             }
             table.Put(names[0], Value("replaced"));
             SCOPED_TRACE("capacity " + std::to_string(capacity) + ", " + std::to_string(n) + " names");
             EXPECT_EQ(Order(reference), Order(table));
+            reserved.Trim();
+            EXPECT_EQ(Order(reference), Order(reserved));
+            EXPECT_EQ(table.Count(), reserved.Count());
             EXPECT_EQ(u"replaced", table.Find(names[0])->value.GetValue());
 
             QV_XMLAttributeTable copy(table);

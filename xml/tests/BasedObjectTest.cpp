@@ -202,3 +202,59 @@ TEST(BasedObjectTest, ClearAndIdentity)
     EXPECT_EQ(it.current(), Name("k"));
     EXPECT_FALSE(it.next());
 }
+
+// Table, text and children may come in any order, and the text, once made,
+// stays where it is: a reference to it outlives later attributes and
+// children, clones and clears keep it, and an element that never had text
+// reads as empty.
+TEST(BasedObjectTest, TextStaysPutWhateverComesAfterIt)
+{
+    const std::string orders[] = {"", "a", "t", "c", "at", "ta", "ac", "ca", "tc", "ct", "atc", "tac", "cat", "cta",
+                                  "act", "tca"};
+    for (const std::string& order : orders) {
+        SCOPED_TRACE(order);
+        auto e = Element(Name("e"));
+        const XMLPD_WString* text = nullptr;
+        for (char step : order) {
+            if (step == 'a') {
+                SetAttr(*e, Name("k"), "v");
+            } else if (step == 'c') {
+                for (int i = 0; i < 3; ++i)
+                    AddChild(*e, Name("c"));
+                e->xboEndElement();
+            } else {
+                XMLPD_WString& made = e->getText();
+                made = u"some text";
+                text = &made;
+            }
+        }
+        if (text == nullptr) {
+            EXPECT_FALSE(static_cast<const QV_XMLBasedObject&>(*e).getText().IsSet());
+        } else {
+            EXPECT_EQ(text, &e->getText());
+            EXPECT_TRUE(*text == u"some text");
+        }
+        const bool hasTable = order.find('a') != std::string::npos;
+        const bool hasChildren = order.find('c') != std::string::npos;
+        EXPECT_EQ(e->hasExtraAttributeTable(), hasTable);
+        EXPECT_EQ(e->xboGetChildCount(), hasChildren ? 3u : 0u);
+
+        std::unique_ptr<QV_XMLBasedObject> copy(e->xboClone());
+        EXPECT_TRUE(copy->xboIsEqual(*e));
+        std::unique_ptr<QV_XMLBasedObject> again = Parse(XMLWriteToString(*e, 1));
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->xboIsEqual(*e));
+
+        e->xboClear(true, true);
+        EXPECT_EQ(e->xboGetChildCount(), 0u);
+        EXPECT_EQ(e->hasExtraAttributeTable(), hasTable);
+        if (text != nullptr)
+            EXPECT_EQ(text, &e->getText());
+        // Children and attributes after a clear still leave the text put.
+        SetAttr(*e, Name("k2"), "w");
+        AddChild(*e, Name("d"));
+        if (text != nullptr)
+            EXPECT_TRUE(*text == u"some text");
+        EXPECT_EQ(AttrValue(*e, Name("k2")), "w");
+    }
+}

@@ -247,53 +247,66 @@ TEST(PrimitiveValueTest, StringsAndTokens)
 }
 
 // The string GetValue hands out stays the value through every later change,
-// whatever the text's length (the longest is beyond the pool's classes) and
-// wherever a new text comes from, its own units included.
+// whatever the text's length (the longest is beyond the pool's classes),
+// whether its units fit in one byte each or not, and wherever a new text
+// comes from, its own units included.
 TEST(PrimitiveValueTest, WStringHandsOutOneStableString)
 {
-    for (size_t n : {0, 1, 7, 8, 300, 5000}) {
-        SCOPED_TRACE(n);
-        std::u16string text(n, u'x');
-        for (size_t i = 0; i < n; ++i)
-            text[i] = static_cast<char16_t>(u'a' + i % 26);
-        XMLPD_WString w(text);
-        EXPECT_EQ(w.View(), text);
-        EXPECT_EQ(w.IsSet(), n > 0);
-        XMLPD_WString copy(w);
-        std::u16string& s = w.GetValue();
-        EXPECT_EQ(s, text);
-        s += u"!";
-        EXPECT_TRUE(w == (text + u"!").c_str());
-        EXPECT_EQ(TextOf(w), std::string(text.begin(), text.end()) + "!");
-        w = u"other";
-        EXPECT_EQ(s, u"other");
-        EXPECT_EQ(&s, &w.GetValue());
-        w.Assign(s.data() + 1, 3);
-        EXPECT_EQ(s, u"the");
+    for (char16_t high : {u'a', u'\u00E9', u'\u4E2D'})
+        for (size_t n : {0, 1, 7, 8, 300, 5000}) {
+            SCOPED_TRACE(n);
+            std::u16string text(n, u'x');
+            for (size_t i = 0; i < n; ++i)
+                text[i] = static_cast<char16_t>(u'a' + i % 26);
+            if (n > 0)
+                text[n / 2] = high;
+            XMLPD_WString w(text);
+            EXPECT_EQ(XMLPD_WString::Wide(w).view(), text);
+            EXPECT_EQ(w.IsSet(), n > 0);
+            XMLPD_WString copy(w);
+            std::u16string& s = w.GetValue();
+            EXPECT_EQ(s, text);
+            s += u"!";
+            EXPECT_TRUE(w == (text + u"!").c_str());
+            EXPECT_EQ(Hex(BinOf(w)), Hex(BinOf(XMLPD_WString(text + u"!"))));
+            w = u"other";
+            EXPECT_EQ(s, u"other");
+            EXPECT_EQ(&s, &w.GetValue());
+            w.Assign(s.data() + 1, 3);
+            EXPECT_EQ(s, u"the");
 
-        XMLPD_WString moved(std::move(copy));
-        EXPECT_EQ(moved.View(), text);
-        EXPECT_FALSE(copy.IsSet());
-        copy = moved;
-        EXPECT_TRUE(copy.IsEqual(moved));
-        moved.Assign(moved.View().data() + n / 4, n / 2);
-        EXPECT_EQ(moved.View(), text.substr(n / 4, n / 2));
-        EXPECT_EQ(Hex(BinOf(moved)).size(), Hex(BinOf(XMLPD_WString(text.substr(n / 4, n / 2)))).size());
-        w = std::move(moved);
-        EXPECT_EQ(s, text.substr(n / 4, n / 2));
-        EXPECT_TRUE(w.IsEqual(XMLPD_WString(text.substr(n / 4, n / 2))));
-    }
-    // Short common values share their text: changing one leaves the others.
-    for (const char16_t* t : {u"1", u"no", u"~ ", u"\u00E9", u"a\t", u"\u00E9x"}) {
+            XMLPD_WString moved(std::move(copy));
+            EXPECT_EQ(XMLPD_WString::Wide(moved).view(), text);
+            EXPECT_FALSE(copy.IsSet());
+            copy = moved;
+            EXPECT_TRUE(copy.IsEqual(moved));
+            EXPECT_TRUE(copy.IsEqual(XMLPD_WString(text)));
+            EXPECT_EQ(TextOf(copy), TextOf(XMLPD_WString(text)));
+            {
+                const XMLPD_WString::Wide units(moved);
+                moved.Assign(units.data() + n / 4, n / 2);
+            }
+            EXPECT_EQ(XMLPD_WString::Wide(moved).view(), text.substr(n / 4, n / 2));
+            EXPECT_EQ(Hex(BinOf(moved)), Hex(BinOf(XMLPD_WString(text.substr(n / 4, n / 2)))));
+            w = std::move(moved);
+            EXPECT_EQ(s, text.substr(n / 4, n / 2));
+            EXPECT_TRUE(w.IsEqual(XMLPD_WString(text.substr(n / 4, n / 2))));
+            // A value widened on demand still equals the same text stored.
+            EXPECT_EQ(XMLPD_WString(text.substr(n / 4, n / 2)) != w, false);
+        }
+    // Short values live in the value itself: changing one leaves the others.
+    for (const char16_t* t : {u"1", u"no", u"~ ", u"\u00E9", u"a\t", u"\u00E9x", u"\u4E2D", u"1234567"}) {
         XMLPD_WString a{std::u16string(t)};
         XMLPD_WString b;
         b = t;
         EXPECT_TRUE(a.IsEqual(b));
+        EXPECT_TRUE(b == t);
         EXPECT_EQ(Hex(BinOf(a)), Hex(BinOf(b)));
         a.GetValue() += u"x";
         b.Assign(u"zz", 2);
-        EXPECT_EQ(a.View(), std::u16string(t) + u"x");
-        EXPECT_EQ(XMLPD_WString(std::u16string(t)).View(), t);
+        EXPECT_EQ(XMLPD_WString::Wide(a).view(), std::u16string(t) + u"x");
+        EXPECT_EQ(XMLPD_WString::Wide(XMLPD_WString(std::u16string(t))).view(), t);
+        EXPECT_FALSE(b == t);
     }
     // Readers on several threads may each be the first to ask for the string.
     for (int round = 0; round < 50; ++round) {
