@@ -62,29 +62,33 @@ Form detectForm(QVPS_InputStream& stream)
     return Form::None;
 }
 
-// readAhead: the stream may be read by a worker thread.
-QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool readAhead);
+// readAhead: the stream may be read by a worker thread; XML text is, from
+// parseAheadFrom bytes on.
+QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool readAhead,
+                                   uint64_t parseAheadFrom);
 
 }  // namespace
 
-QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XMLQName& expectedClass)
+QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XMLQName& expectedClass,
+                                      uint64_t parseAheadFrom)
 {
     if (length < 0 || (data == nullptr && length > 0))
         return nullptr;
     QVPS_StringInputStream stream(data, static_cast<uint32_t>(length), false);
     // Memory nothing else reads while the parse runs: a worker may inflate
     // or parse it.
-    return parseFromStream(stream, expectedClass, true);
+    return parseFromStream(stream, expectedClass, true, parseAheadFrom);
 }
 
 QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass)
 {
-    return parseFromStream(stream, expectedClass, false);
+    return parseFromStream(stream, expectedClass, false, UINT64_MAX);
 }
 
 namespace {
 
-QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool readAhead)
+QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass, bool readAhead,
+                                   uint64_t parseAheadFrom)
 {
     const Form form = detectForm(stream);
     std::unique_ptr<QV_XMLBasedObject> root;
@@ -100,7 +104,7 @@ QV_XMLBasedObject* parseFromStream(QVPS_InputStream& stream, const QV_XMLQName& 
             root.reset(QV_QuorinParser::ParseQuorin(stream, prefixTable));
         } else {
             QV_XMLBasedObject_DocumentHandler handler;
-            root.reset(handler.parse(stream, prefixTable, readAhead));
+            root.reset(handler.parse(stream, prefixTable, readAhead ? parseAheadFrom : UINT64_MAX));
         }
     }
     const char* label = form == Form::None ? "(XML)" : "(BIN)";

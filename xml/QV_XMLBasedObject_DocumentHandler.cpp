@@ -58,10 +58,6 @@ constexpr XMLSize_t kEntityExpansionLimit = 10000;
 constexpr uint64_t kParserMemoryFloor = uint64_t(16) << 20;
 constexpr uint64_t kParserBytesPerBudgetUnit = 8;
 
-// Documents from this size on (in bytes) are parsed on a worker thread
-// while this thread builds the tree; below, a thread costs more than it saves.
-constexpr uint64_t kParseAheadThreshold = 64 * 1024;
-
 // Chunks of events the parser may run ahead of the tree builder.
 constexpr size_t kQueuedEventChunks = 8;
 
@@ -279,7 +275,7 @@ QV_XMLBasedObject_DocumentHandler::~QV_XMLBasedObject_DocumentHandler()
 }
 
 QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& table,
-                                                            bool parseAhead)
+                                                            uint64_t parseAheadFrom)
 {
     QVPSStreamInputSource source(&stream, false);
     bool known = false;
@@ -294,7 +290,7 @@ QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& st
     pendingText.clear();
     bool failed = false;
     try {
-        const bool ahead = parseAhead && inputBytes >= kParseAheadThreshold && QVPS_WorkerThread::SeveralProcessors();
+        const bool ahead = inputBytes >= parseAheadFrom && QVPS_WorkerThread::SeveralProcessors();
         if (!ahead || !parseOnWorker(source, inputBytes, failed))
             parser->parse(source);
     } catch (const X::SAXParseException&) {

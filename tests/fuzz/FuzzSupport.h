@@ -33,13 +33,14 @@ inline void initializeOnce()
 }
 
 // Null when the input holds no document; throwing is one way of refusing.
-inline std::unique_ptr<QV_XMLBasedObject> parse(const void* data, size_t size)
+inline std::unique_ptr<QV_XMLBasedObject> parse(const void* data, size_t size,
+                                                 uint64_t parseAheadFrom = QV_XMLParseAheadFrom)
 {
     if (size >= (size_t(1) << 31))
         return nullptr;
     try {
         return std::unique_ptr<QV_XMLBasedObject>(
-            XMLParseFromBuffer(data, static_cast<int>(size), QV_XMLBasedObject::staticClassID()));
+            XMLParseFromBuffer(data, static_cast<int>(size), QV_XMLBasedObject::staticClassID(), parseAheadFrom));
     } catch (...) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -19,10 +20,18 @@ enum : int {
 // thread's default stack.
 inline constexpr unsigned QV_XMLMaxDepth = 256;
 
+// XML text from this size on (in bytes) is parsed on a worker thread while
+// the calling thread builds the tree, where more than one processor may run;
+// below, a thread costs more than it saves.
+inline constexpr uint64_t QV_XMLParseAheadFrom = 64 * 1024;
+
 // Parse a document (compressed binary, plain binary, or XML text, chosen by
 // the first bytes). Returns the root, owned by the caller, or null when the
 // input holds no usable document or its root is not an expectedClass.
-QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XMLQName& expectedClass);
+// parseAheadFrom: see QV_XMLParseAheadFrom (tests pass 0 to take the worker
+// path with small documents).
+QV_XMLBasedObject* XMLParseFromBuffer(const void* data, int length, const QV_XMLQName& expectedClass,
+                                      uint64_t parseAheadFrom = QV_XMLParseAheadFrom);
 QV_XMLBasedObject* XMLParseFromInputStream(QVPS_InputStream& stream, const QV_XMLQName& expectedClass);
 
 // Write a tree: XML text (flags 0) or binary XML (see the write flags).

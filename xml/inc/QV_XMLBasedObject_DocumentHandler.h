@@ -61,9 +61,11 @@ public:
     QV_XMLBasedObject_DocumentHandler& operator=(const QV_XMLBasedObject_DocumentHandler&) = delete;
 
     // Root (owned by the caller) or null when the text is rejected or holds no element.
-    // parseAhead: the stream may be read by a worker thread, which then runs
-    // the parser while this thread builds the tree (for large documents).
-    QV_XMLBasedObject* parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable, bool parseAhead = false);
+    // From parseAheadFrom bytes of input on, the stream may be read by a
+    // worker thread, which then runs the parser while this thread builds the
+    // tree; a stream of unknown size counts as empty.
+    QV_XMLBasedObject* parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable,
+                             uint64_t parseAheadFrom = UINT64_MAX);
 
     void characters(const XMLCh* chars, XMLSize_t length) override;
     void endDocument() override;
