@@ -96,10 +96,6 @@ void QVPS_Flate_DecodeFilter::StartWorker() {
         std::unique_ptr<Worker> w(new Worker());
         QVPS_ChunkQueue& queue = w->inflated;
         w->thread.reset(new QVPS_WorkerThread([this, &queue] {
-            struct LetReaderGo {
-                QVPS_ChunkQueue& inflated;
-                ~LetReaderGo() { inflated.FailIfOpen(); }
-            } letGo{queue};
             try {
                 for (;;) {
                     QVPS_ChunkPtr chunk = queue.Fresh(kInflatedChunk);
@@ -117,7 +113,7 @@ void QVPS_Flate_DecodeFilter::StartWorker() {
             } catch (...) {
                 queue.Fail(std::current_exception());
             }
-        }));
+        }, queue));
         worker = std::move(w);
     } catch (...) {
     }

@@ -185,10 +185,6 @@ void QVPS_Flate_EncodeFilter::StartWorker() {
         Worker* shared = w.get();
         w->thread.reset(new QVPS_WorkerThread([this, shared] {
             Worker& self = *shared;
-            struct LetCallerGo {
-                QVPS_ChunkQueue& deflated;
-                ~LetCallerGo() { deflated.FailIfOpen(); }
-            } letGo{self.deflated};
             try {
                 while (QVPS_ChunkPtr chunk = self.raw.Pop()) {
                     uint32_t start = 0;
@@ -209,7 +205,7 @@ void QVPS_Flate_EncodeFilter::StartWorker() {
                 self.deflated.Fail(std::current_exception());
                 self.raw.Cancel();
             }
-        }));
+        }, w->deflated));
         worker = std::move(w);
     } catch (...) {
     }

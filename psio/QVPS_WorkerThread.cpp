@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "platform/ProcessAffinity.h"
+#include "psio/QVPS_ChunkQueue.h"
 #include "threads/Thread.h"
 
 namespace {
 
-void runJob(const std::function<void()>& job)
+void runJob(const std::function<void()>& job, QVPS_ChunkQueue* waitedOn)
 {
     if (QVS::Thread::mainThread() != nullptr) {
         try {
@@ -22,12 +23,19 @@ void runJob(const std::function<void()>& job)
         job();
     } catch (...) {
     }
+    if (waitedOn != nullptr)
+        waitedOn->FailIfOpen();
 }
 
 }  // namespace
 
 QVPS_WorkerThread::QVPS_WorkerThread(std::function<void()> job)
-    : thread([job = std::move(job)] { runJob(job); })
+    : thread([job = std::move(job)] { runJob(job, nullptr); })
+{
+}
+
+QVPS_WorkerThread::QVPS_WorkerThread(std::function<void()> job, QVPS_ChunkQueue& waitedOn)
+    : thread([job = std::move(job), &waitedOn] { runJob(job, &waitedOn); })
 {
 }
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <thread>
 
+class QVPS_ChunkQueue;
+
 // A thread of the process's own that runs one job for a stream, e.g. the
 // zlib half of a conversion. It is known to the runtime's thread records
 // (when they are set up), so that a fault on it is described like one on the
@@ -13,6 +15,10 @@ class QVPS_WorkerThread {
 public:
     // Throws std::system_error when no thread can be started.
     explicit QVPS_WorkerThread(std::function<void()> job);
+    // The same, for a job whose caller waits on `waitedOn`: however the job
+    // ends, the queue is failed unless the job closed or failed it itself,
+    // so that the caller never waits for ever.
+    QVPS_WorkerThread(std::function<void()> job, QVPS_ChunkQueue& waitedOn);
     // Waits for the job to end.
     ~QVPS_WorkerThread();
     QVPS_WorkerThread(const QVPS_WorkerThread&) = delete;
