@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "psio/QVPS_PlainASCII.h"
 #include "psutil/QVPSUTF8.h"
 
 namespace {
@@ -131,80 +128,16 @@ uint32_t QVPS_UTF8OutputWriter::PutUnicodeChars(const char16_t* units, uint32_t 
     return n;
 }
 
-namespace {
-
-// The units PutPlainASCII lets through, by value below 0x80.
-struct PlainTable {
-    bool yes[128];
-    constexpr PlainTable() : yes() {
-        for (unsigned u = 0x20; u < 0x80; ++u) yes[u] = u != '"' && u != '&' && u != '<' && u != '>';
-    }
-};
-constexpr PlainTable kPlain;
-
-inline bool IsPlain(char16_t u) { return u < 0x80 && kPlain.yes[u]; }
-
-}  // namespace
-
 uint32_t QVPS_UTF8OutputWriter::PutPlainASCII(const char16_t* units, uint32_t n) {
     // A waiting high surrogate must meet the next unit in Encode.
     if (pendingHigh != 0) return 0;
     uint32_t done = 0;
     while (done < n) {
         const uint32_t c = n - done < kChunk ? n - done : kChunk;
-        uint8_t* const out = Room(c);
-        const char16_t* const p = units + done;
-        uint32_t i = 0;
-#if defined(__SSE2__)
-        // Eight units at a time: compared as signed, units from 0x8000 up
-        // are below 0x20 and fail with the rest.
-        const __m128i low = _mm_set1_epi16(0x1F);
-        const __m128i high = _mm_set1_epi16(0x80);
-        const __m128i quote = _mm_set1_epi16(u'"');
-        const __m128i amp = _mm_set1_epi16(u'&');
-        const __m128i lt = _mm_set1_epi16(u'<');
-        const __m128i gt = _mm_set1_epi16(u'>');
-        // The units of v that are not plain, two mask bits each.
-        auto notPlain = [&](__m128i v) {
-            const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi16(v, low), _mm_cmplt_epi16(v, high));
-            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)),
-                                                 _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)));
-            return _mm_movemask_epi8(_mm_andnot_si128(special, inRange)) ^ 0xFFFF;
-        };
-        bool stopped = false;
-        while (c - i >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const int bad = notPlain(v);
-            if (bad != 0) {
-                // The plain units before the first other one still go.
-                const uint32_t plain = static_cast<uint32_t>(__builtin_ctz(static_cast<unsigned>(bad))) / 2;
-                for (uint32_t k = 0; k < plain; ++k) out[i + k] = static_cast<uint8_t>(p[i + k]);
-                i += plain;
-                stopped = true;
-                break;
-            }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
-            i += 8;
-        }
-        // Most attribute values are shorter than eight units: four at a time
-        // too, from a load of four only.
-        if (!stopped && c - i >= 4) {
-            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
-            const int bad = notPlain(v) & 0xFF;
-            if (bad == 0) {
-                const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-                std::memcpy(out + i, &packed, 4);
-                i += 4;
-            }
-        }
-#endif
-        while (i < c && IsPlain(p[i])) {
-            out[i] = static_cast<uint8_t>(p[i]);
-            ++i;
-        }
-        buffered += i;
-        done += i;
-        if (i < c) break;
+        const uint32_t plain = QVPS_PlainASCII::CopyPrefix(units + done, c, Room(c));
+        buffered += plain;
+        done += plain;
+        if (plain < c) break;
     }
     return done;
 }

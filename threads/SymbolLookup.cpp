@@ -27,9 +27,6 @@ std::atomic<backtrace_state*> symbolState{nullptr};
 // an object loaded later makes the state again.
 std::atomic<unsigned long long> loadsKnown{0};
 
-// Stack a lookup needs, the first one's reading of every object included.
-constexpr size_t lookupStackBytes = 32 * 1024;
-
 void ignoreError(void*, const char*, int) {}
 
 int readLoadCount(dl_phdr_info* info, size_t, void* data)
@@ -147,7 +144,7 @@ size_t describeCodeAddress(uintptr_t address, bool returnAddress, char* out, siz
         return 0;
     const uintptr_t pc = returnAddress ? address - 1 : address;
     backtrace_state* state = symbolState.load(std::memory_order_acquire);
-    if (state == nullptr || stackRoom() < lookupStackBytes)
+    if (state == nullptr || stackRoom() < symbolLookupStackBytes)
         return 0;
     unsigned long long known = loadsKnown.load(std::memory_order_relaxed);
     if (known == 0) {

@@ -4,15 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "psio/QVPS_OutputWriter.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psio/QVPS_UTF8OutputWriter.h"
 #include "psutil/QVPSAtom.h"
 #include "util/Exceptions.h"
+#include "xml/QV_XMLEscapeScan.h"
 #include "xml/inc/Base64Encoder.h"
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLNameCheck.h"
@@ -22,6 +19,9 @@
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/XMLPD_Base.h"
 #include "xml/inc/XMLPD_URI.h"
+
+using QV_XMLEscapeScan::needsEscape;
+using QV_XMLEscapeScan::nextEscape;
 
 namespace {
 
@@ -61,45 +61,6 @@ const char* replacement(char16_t u, Context context)
     case u'>': return "&gt;";
     default: return nullptr;
     }
-}
-
-bool needsEscape(char16_t u)
-{
-    // Letters and everything else above '>' take one test.
-    if (u > u'>')
-        return u >= 0xFFFE;
-    return u < 0x20 || u == u'"' || u == u'&' || u == u'<' || u == u'>';
-}
-
-// The first unit at or after `from` that needsEscape, or length.
-unsigned nextEscape(const char16_t* text, unsigned from, unsigned length)
-{
-    unsigned i = from;
-#if defined(__SSE2__)
-    // Eight units at a time, compared as signed after flipping the top bit
-    // so that the order is that of the unsigned units.
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i below = _mm_set1_epi16(static_cast<short>(0x20 ^ 0x8000));
-    const __m128i above = _mm_set1_epi16(static_cast<short>(0xFFFD ^ 0x8000));
-    const __m128i quote = _mm_set1_epi16(u'"');
-    const __m128i amp = _mm_set1_epi16(u'&');
-    const __m128i lt = _mm_set1_epi16(u'<');
-    const __m128i gt = _mm_set1_epi16(u'>');
-    while (length - i >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i x = _mm_xor_si128(v, flip);
-        const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(x, below), _mm_cmpgt_epi16(x, above));
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, amp)),
-                                             _mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, gt)));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(outside, special));
-        if (mask != 0)
-            return i + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-        i += 8;
-    }
-#endif
-    while (i < length && !needsEscape(text[i]))
-        ++i;
-    return i;
 }
 
 // Escapes UTF-16 text; runs that need nothing go out in one call, and plain

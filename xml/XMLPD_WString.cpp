@@ -2,18 +2,20 @@
 
 #include <cstring>
 #include <new>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "psutil/QVPSAtom.h"
 #include "xml/XMLPD_Support.h"
+#include "xml/XMLPD_WStringUnits.h"
 #include "xml/inc/QV_QuorinParser.h"
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLWriter.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a value held in the word follows its tag byte");
+
+using XMLPD_WStringUnits::AllNarrow;
+using XMLPD_WStringUnits::Narrow;
+using XMLPD_WStringUnits::Widen;
 
 namespace {
 
@@ -35,65 +37,6 @@ void* NewBlock(size_t n, size_t unitBytes)
     const uint32_t length = static_cast<uint32_t>(n);
     std::memcpy(block, &length, sizeof(length));
     return block;
-}
-
-// Values are short and many: the three loops over units take them
-// sixteen or eight at a time where the processor can.
-bool AllNarrow(const char16_t* units, size_t n)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF00));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, high), _mm_setzero_si128())) != 0xFFFF)
-            return false;
-    }
-#endif
-    char16_t rest = 0;
-    for (; i < n; ++i)
-        rest |= units[i];
-    return rest < 0x100;
-}
-
-// units: all below 0x100.
-void Narrow(const char16_t* units, size_t n, unsigned char* out)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
-    }
-    if (i + 8 <= n) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, a));
-        i += 8;
-    }
-#endif
-    for (; i < n; ++i)
-        out[i] = static_cast<unsigned char>(units[i]);
-}
-
-void Widen(const unsigned char* bytes, size_t n, char16_t* out)
-{
-    size_t i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
-    }
-    if (i + 8 <= n) {
-        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
-        i += 8;
-    }
-#endif
-    for (; i < n; ++i)
-        out[i] = bytes[i];
 }
 
 unsigned char* NarrowUnits(uintptr_t block) { return reinterpret_cast<unsigned char*>(block) + kLengthBytes; }

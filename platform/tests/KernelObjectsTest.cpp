@@ -178,6 +178,8 @@ TEST(ProcessAffinity, MatchesTheProcessorsWeMayRunOn)
     cpu_set_t set;
     ASSERT_EQ(0, sched_getaffinity(0, sizeof set, &set));
     const uint64_t mask = getProcessAffinityMask();
-    EXPECT_NE(0u, mask);
-    EXPECT_EQ(std::min(CPU_COUNT(&set), 64), __builtin_popcountll(mask));
+    // Whichever processors this machine numbers and lets us use: a process
+    // may be confined to a few of a large machine, numbered beyond the mask.
+    for (int cpu = 0; cpu < 64; ++cpu)
+        EXPECT_EQ(CPU_ISSET(cpu, &set) != 0, ((mask >> cpu) & 1) != 0) << "processor " << cpu;
 }

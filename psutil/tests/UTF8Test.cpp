@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/UnitRuns.h"
 #include "psutil/QVPSException.h"
 #include "psutil/QVPSUTF8.h"
 
@@ -43,6 +44,27 @@ TEST(UTF8Test, EncodesEachUnitOnItsOwn) {
     char out[64];
     uint32_t n = QVPSUTF8::ToUTF8(runs.data(), uint32_t(runs.size()), out);
     EXPECT_EQ(std::string("abcd\xC0\x80" "efghi\xC2\x80" "jklmnop", 20), std::string(out, n));
+}
+
+// Encoding takes four units at a time and decoding eight bytes at a time
+// while they are ASCII: around those steps and their tails both agree with
+// one unit at a time and read nothing past the end.
+TEST(UTF8Test, StepsOfSeveralUnitsAgreeWithOneAtATime) {
+    UnitRuns::ForEach({u'a', 0x00E9}, [](const UnitRuns::Run& run) {
+        const uint32_t n = uint32_t(run.size());
+        std::vector<char> encoded(3 * n);
+        encoded.resize(QVPSUTF8::ToUTF8(run.data(), n, encoded.data()));
+        ASSERT_EQ(QVPSUTF8::ToUTF8String(run.text()), std::string(encoded.begin(), encoded.end()))
+            << UnitRuns::Describe(run);
+
+        const uint32_t bytes = uint32_t(encoded.size());
+        std::vector<char16_t> decoded(bytes);
+        decoded.resize(QVPSUTF8::FromUTF8(encoded.data(), bytes, decoded.data()));
+        ASSERT_EQ(run.text(), std::u16string(decoded.begin(), decoded.end())) << UnitRuns::Describe(run);
+        std::vector<char16_t> counted(n);
+        ASSERT_EQ(n, QVPSUTF8::FromUTF8(encoded.data(), bytes, counted.data(), n)) << UnitRuns::Describe(run);
+        ASSERT_EQ(run.text(), std::u16string(counted.begin(), counted.end())) << UnitRuns::Describe(run);
+    });
 }
 
 TEST(UTF8Test, DecodesModifiedAndStandardForms) {

@@ -47,6 +47,14 @@ OVERFLOW = (
 
 def run(code):
     env = {k: v for k, v in os.environ.items() if k != "PYTHONFAULTHANDLER"}
+    if SANITIZED:
+        # The sanitizer gives every thread an alternate signal stack sized
+        # after the processor's signal frame, which may leave the report less
+        # room than its symbol lookups need (its stack lines are then empty).
+        # Without it the module gives the thread its own, as in any other
+        # process, and the stack lines asserted on below do not depend on the
+        # processor.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "use_sigaltstack=0"]))
     proc = subprocess.run(
         [sys.executable, "-c", code],
         capture_output=True,

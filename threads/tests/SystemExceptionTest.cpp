@@ -3,14 +3,17 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "platform/ExceptionRecord.h"
 #include "threads/StackTrace.h"
+#include "threads/SymbolLookup.h"
 #include "threads/SystemExceptionHandler.h"
 #include "threads/Thread.h"
 #include "util/Exceptions.h"
@@ -310,6 +313,27 @@ __attribute__((noinline)) int recurse(int depth)
     return recurse(depth + 1) + frame[0];
 }
 
+// The room a fault report has for its symbol lookups is that of the
+// alternate signal stack the thread runs its handler on, and a host may have
+// set that up: the address sanitizer gives every thread one sized after the
+// processor's signal frame, which may leave less than the lookups need (the
+// stack lines are then empty, by design). Tests that expect names give the
+// faulting thread a stack of known size instead; it stays mapped, as the
+// process ends by the fault. A child that cannot have it aborts, which no
+// test here expects.
+void runHandlersOnAlternateStackOf(size_t bytes)
+{
+    void* stack = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    stack_t given{};
+    given.ss_sp = stack;
+    given.ss_size = bytes;
+    if (stack == MAP_FAILED || sigaltstack(&given, nullptr) != 0)
+        std::abort();
+}
+
+// The size of the stack the module gives a thread it adopts.
+constexpr size_t ampleStackBytes = 256 * 1024;
+
 }  // namespace
 
 TEST(SystemExceptionDeathTest, RealFaultsAreDescribedAndStillEndTheProcess)
@@ -320,6 +344,7 @@ TEST(SystemExceptionDeathTest, RealFaultsAreDescribedAndStillEndTheProcess)
     // faulting function first, with its source line where the build has it.
     EXPECT_EXIT(
         {
+            runHandlersOnAlternateStackOf(ampleStackBytes);
             Thread::current()->setPriority(3);
             writeNowhere();
         },
@@ -335,7 +360,11 @@ TEST(SystemExceptionDeathTest, RealFaultsAreDescribedAndStillEndTheProcess)
         "This exception is a continuable exception\n"
         "Access violation while writing data at location: 0x10\n");
     // On a thread without a Thread object the message ends at "at location:".
-    EXPECT_EXIT(std::thread(writeNowhere).join(), EndsByFault{SIGSEGV},
+    EXPECT_EXIT(std::thread([] {
+                    runHandlersOnAlternateStackOf(ampleStackBytes);
+                    writeNowhere();
+                }).join(),
+                EndsByFault{SIGSEGV},
                 "not have the appropriate access.\nat location:\n\\(anonymous namespace\\)::writeNowhere");
 #if defined(__x86_64__)
     EXPECT_EXIT(
@@ -349,6 +378,28 @@ TEST(SystemExceptionDeathTest, RealFaultsAreDescribedAndStillEndTheProcess)
 #endif
     // A signal sent rather than raised by an instruction is delivered again.
     EXPECT_EXIT(raise(SIGBUS), EndsByFault{SIGBUS}, "EXCEPTION_IN_PAGE_ERROR:\n");
+}
+
+TEST(SystemExceptionDeathTest, WithTooLittleRoomTheStackLinesAreEmptyAndTheFaultStillEnds)
+{
+    installSystemExceptionHandler();
+    initializeThreads();
+    // A stack of that size in all leaves less once the signal's frame is on it.
+    EXPECT_EXIT(
+        {
+            runHandlersOnAlternateStackOf(symbolLookupStackBytes);
+            writeNowhere();
+        },
+        EndsByFault{SIGSEGV},
+        "There is an uncaught exception causing the thread to exit.\n"
+        "EXCEPTION_ACCESS_VIOLATION:\n"
+        "The thread tried to read from or write to a virtual address for which it does not have the "
+        "appropriate access.\n"
+        "at location:Thread\\[,5,system\\]\n"
+        "\n+"  // one empty line per frame
+        "\nEXCEPTION_ACCESS_VIOLATION:\nat location: 0x[0-9A-Fa-f]+\n"
+        "This exception is a continuable exception\n"
+        "Access violation while writing data at location: 0x10\n");
 }
 
 TEST(SystemExceptionDeathTest, StackOverflowOfAnAdoptedThreadIsReported)

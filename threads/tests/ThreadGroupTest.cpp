@@ -29,7 +29,6 @@ TEST(ThreadGroup, NewGroups)
     EXPECT_EQ("adopted", adopted->getName());
     EXPECT_EQ(10, system->getMaxPriority());
     EXPECT_EQ(static_cast<uint32_t>(QVPlatform::getProcessAffinityMask()), system->getAffinity());
-    EXPECT_NE(0u, system->getAffinity());
     EXPECT_FALSE(system->isDaemon());
     EXPECT_FALSE(system->isDestroyed());
     EXPECT_EQ(0, threadCount(system, true));
