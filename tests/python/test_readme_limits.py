@@ -79,20 +79,42 @@ def test_unbound_attributes_are_written_in_the_order_this_process_met_their_name
     assert sorted(re.findall(rb'(\w+)="(\d)"', text)) == sorted(re.findall(rb'(\w+)="(\d)"', doc))
 
 
-@pytest.mark.parametrize("value", ["1e24", "9.99e30", "-9.99e29", "1e31", "1.5e31", "-1e30", "1e300"])
-def test_huge_reals_are_written_in_full_and_read_back_only_up_to_31_characters(value):
-    doc = f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Width="{value}"/>'.encode()
-    binary = Quorin2.ToBinary(doc)
+def width_doc(value):
+    return f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Width="{value}"/>'.encode()
+
+
+@pytest.mark.parametrize("value,written", [
+    # Four decimals, rounded half away from zero.
+    ("1e-7", b"0"), ("-0.00005", b"-0.0001"), ("1.23456", b"1.234600"),
+    # Every digit of a large value.
+    ("1e31", None), ("-1.5e40", None), ("1e300", None), ("9e304", None), ("-1.7976931348623157e308", None),
+    ("12345678901234567890123456789012.5", None), ("123456789012345", b"123456789012345"),
+])
+def test_a_real_keeps_four_decimals_and_reads_back_from_its_digits_however_many(value, written):
+    binary = Quorin2.ToBinary(width_doc(value))
     text = Quorin2.FromBinary(binary)
-    written = re.search(rb'Width="([^"]*)"', text).group(1)
-    assert re.fullmatch(rb"-?[0-9]+", written)
-    assert float(written) == pytest.approx(float(value))
-    assert Quorin2.ToBinary(binary) == binary     # the binary forms keep it
-    if len(written) <= 31:
-        assert Quorin2.ToBinary(text) == binary
+    got = re.search(rb'Width="([^"]*)"', text).group(1)
+    if written is not None:
+        assert got == written
     else:
-        with pytest.raises(RuntimeError, match="^Parsing error$"):
-            Quorin2.ToBinary(text)
+        assert re.fullmatch(rb"-?[0-9]+", got)
+        assert int(got) == int(float(got))   # the exact value of a double, every digit of it
+        assert float(got) == pytest.approx(float(value), rel=1e-14)
+    assert Quorin2.ToBinary(text) == binary
+    assert Quorin2.FromBinary(Quorin2.ToBinary(text)) == text
+    assert Quorin2.ToBinary(binary) == binary
+
+
+@pytest.mark.parametrize("value,reads_back", [("1e40 1e40", True), ("1e200 0", False)])
+def test_a_pair_rectangle_or_matrix_is_written_up_to_127_characters(value, reads_back):
+    binary = Quorin2.ToBinary(
+        f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Resolution="{value}"/>'.encode())
+    assert Quorin2.ToBinary(binary) == binary     # the binary forms keep it
+    if reads_back:
+        assert Quorin2.ToBinary(Quorin2.FromBinary(binary)) == binary
+    else:
+        with pytest.raises(RuntimeError, match="^Saving error$"):
+            Quorin2.FromBinary(binary)
 
 
 def test_the_process_locale_and_thread_count_stay_as_they_were():
