@@ -2,11 +2,12 @@
 import re
 import subprocess
 import sys
+import zlib
 
 import pytest
 
 import Quorin2
-from stored_bytes import message, real, translated_string
+from stored_bytes import message, real, translated_string, ustr
 
 HEADER = b'<?xml version="1.0" encoding="UTF-8"?>\r\n'
 
@@ -61,6 +62,42 @@ def test_entity_expansion_and_nesting_are_bounded():
     Quorin2.ToBinary(nested(256))
     with pytest.raises(RuntimeError, match="^Parsing error$"):
         Quorin2.ToBinary(nested(257))
+
+
+@pytest.mark.parametrize("doc,same_as", [
+    # A binding lasts to the end of the document, until the prefix is bound again.
+    (b'<r><a xmlns:p="urn:readme-p"/><p:b/></r>', b'<r><a/><b xmlns="urn:readme-p"/></r>'),
+    (b'<r xmlns:p="urn:readme-1"><a xmlns:p="urn:readme-2"/><p:b/></r>', b'<r><a/><b xmlns="urn:readme-2"/></r>'),
+    # Unprefixed, an element takes its parent's namespace, however the parent
+    # got it, and an attribute its element's.
+    (b'<r xmlns="urn:readme-d"><p:c xmlns:p="urn:readme-p"><g/></p:c></r>',
+     b'<r xmlns="urn:readme-d"><c xmlns="urn:readme-p"><g xmlns="urn:readme-p"/></c></r>'),
+    (b'<p:r xmlns:p="urn:readme-p" a="1"/>', b'<p:r xmlns:p="urn:readme-p" p:a="1"/>'),
+    # A prefix nothing declares: no namespace, and the document converts.
+    (b'<r xmlns="urn:readme-d"><q:c q:a="1"/></r>', b'<r xmlns="urn:readme-d"><c xmlns="" a="1"/></r>'),
+    # Namespace names are URIs: equal without regard to letter case.
+    (b'<r xmlns="urn:readme-x"><c xmlns="URN:README-X"/></r>', b'<r xmlns="urn:readme-x"><c/></r>'),
+    (b'<r xmlns="http://readme.example/n"><c xmlns="HTTP://README.EXAMPLE/N"/></r>',
+     b'<r xmlns="http://readme.example/n"><c/></r>'),
+])
+def test_namespaces_follow_the_module_s_own_rules(doc, same_as):
+    assert Quorin2.ToBinary(doc) == Quorin2.ToBinary(same_as)
+
+
+def test_a_namespace_name_is_read_as_a_uri_and_written_as_first_met():
+    assert text_round_trip(b'<r xmlns="urn:readme-first"/>') == HEADER + b'<r xmlns="file:///urn:readme-first"/>\r\n'
+    assert text_round_trip(b'<r xmlns="URN:Readme-First"/>') == HEADER + b'<r xmlns="file:///urn:readme-first"/>\r\n'
+
+
+def test_characters_xml_1_0_cannot_hold_are_written_as_their_code():
+    doc = b'<?xml version="1.1"?><r a="x&#x1;y">t&#x1f;u</r>'
+    text = text_round_trip(doc)
+    assert text == HEADER + b'<r a="x[0x1]y">\r\nt[0x1f]u</r>\r\n'
+    assert Quorin2.ToBinary(text) != Quorin2.ToBinary(doc)   # read back as that text
+    # Binary text may hold any UTF-16 unit: a lone surrogate becomes U+FFFD.
+    body = zlib.decompress(Quorin2.ToBinary(b"<r>abc</r>")[15:])
+    stored = b"VESKQUORIN\x02\x00" + body.replace(ustr("abc"), ustr("\x00\x0b\ufffe\uffff\ud800\x7f"))
+    assert Quorin2.FromBinary(stored) == HEADER + "<r>\r\n[0x0][0xb][0xfffe][0xffff]\ufffd\x7f</r>\r\n".encode()
 
 
 def test_unbound_attributes_are_written_in_the_order_this_process_met_their_names():
