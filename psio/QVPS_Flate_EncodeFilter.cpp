@@ -90,17 +90,19 @@ void QVPS_Flate_EncodeFilter::WriteOut(uint32_t produced) {
     }
 }
 
-void QVPS_Flate_EncodeFilter::Deflate(const uint8_t* bytes, uint32_t n) {
+// flush: Z_NO_FLUSH for the bytes given, Z_FINISH (no bytes) to end the
+// stream; finishing a finished stream does nothing.
+void QVPS_Flate_EncodeFilter::Deflate(const uint8_t* bytes, uint32_t n, int flush) {
     zstream->next_in = const_cast<Bytef*>(bytes);
     zstream->avail_in = n;
-    while (status == Z_OK && zstream->avail_in > 0) {
+    while (status == Z_OK && (flush == Z_FINISH || zstream->avail_in > 0)) {
         zstream->next_out = outBuffer.data;
         zstream->avail_out = outBuffer.capacity;
-        status = deflate(zstream, Z_NO_FLUSH);
+        status = deflate(zstream, flush);
         uint32_t produced = outBuffer.capacity - zstream->avail_out;
         if (produced > 0) WriteOut(produced);
     }
-    if (status != Z_OK) Fail();
+    if (status != (flush == Z_FINISH ? Z_STREAM_END : Z_OK)) Fail();
 }
 
 void QVPS_Flate_EncodeFilter::WriteBlock_(const uint8_t* bytes, uint32_t n) {
@@ -115,7 +117,7 @@ void QVPS_Flate_EncodeFilter::WriteBlock_(const uint8_t* bytes, uint32_t n) {
         if (worker)
             WriteThroughWorker(bytes, n);
         else
-            Deflate(bytes, n);
+            Deflate(bytes, n, Z_NO_FLUSH);
         return;
     }
     QVPSScratchBuffer piece(kInputBlock);
@@ -125,7 +127,7 @@ void QVPS_Flate_EncodeFilter::WriteBlock_(const uint8_t* bytes, uint32_t n) {
         std::memcpy(piece.data, bytes + done, c);
         piece.used = c;
         predictor.Encode(piece);
-        Deflate(piece.data, piece.used);
+        Deflate(piece.data, piece.used, Z_NO_FLUSH);
         done += c;
     }
 }
@@ -136,20 +138,7 @@ void QVPS_Flate_EncodeFilter::Finish() {
     if (worker)
         FinishThroughWorker();
     else
-        FinishStream();
-}
-
-void QVPS_Flate_EncodeFilter::FinishStream() {
-    zstream->next_in = nullptr;
-    zstream->avail_in = 0;
-    while (status == Z_OK) {
-        zstream->next_out = outBuffer.data;
-        zstream->avail_out = outBuffer.capacity;
-        status = deflate(zstream, Z_FINISH);
-        uint32_t produced = outBuffer.capacity - zstream->avail_out;
-        if (produced > 0) WriteOut(produced);
-    }
-    if (status != Z_STREAM_END) Fail();
+        Deflate(nullptr, 0, Z_FINISH);
 }
 
 void QVPS_Flate_EncodeFilter::Flush() { Finish(); }
@@ -157,8 +146,6 @@ void QVPS_Flate_EncodeFilter::Flush() { Finish(); }
 // The worker makes exactly the deflate calls the caller would have made
 // (the same pieces of input, the same room for output each time), so the
 // stream cannot differ; only where the output lands changes.
-
-// flush: Z_NO_FLUSH for the bytes given, Z_FINISH (no bytes) to end the stream.
 void QVPS_Flate_EncodeFilter::DeflateInto(const uint8_t* bytes, uint32_t n, int flush, Worker& w) {
     zstream->next_in = const_cast<Bytef*>(bytes);
     zstream->avail_in = n;

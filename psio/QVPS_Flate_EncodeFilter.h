@@ -36,10 +36,10 @@ public:
 private:
     class Worker;
 
-    void FinishStream();
-    void Deflate(const uint8_t* bytes, uint32_t n);
-    // The same deflate calls as Deflate and FinishStream, into chunks for the
-    // caller's thread; run on the worker.
+    // flush is zlib's Z_NO_FLUSH or Z_FINISH.
+    void Deflate(const uint8_t* bytes, uint32_t n, int flush);
+    // The same deflate calls as Deflate, into chunks for the caller's
+    // thread; run on the worker.
     void DeflateInto(const uint8_t* bytes, uint32_t n, int flush, Worker& w);
     void StartWorker();
     void WriteThroughWorker(const uint8_t* bytes, uint32_t n);

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "util/WholeNumberDigits.h"
+
 namespace QVS {
 
 namespace {
 
 constexpr int32_t MAX_PRECISION = 39;
 constexpr int SCRATCH = 512;
-constexpr int MAX_INT_DIGITS = 320;  // DBL_MAX has 309
 
 // Builds the text of one finite value. Digits are written from position 1 so
 // that a rounding carry past the first digit has a free cell in front.
@@ -23,17 +24,13 @@ public:
             value = -value;
         double whole;
         fraction = std::modf(value, &whole);
-        // Integer digits from the right; the 0.01 absorbs the representation
-        // error of each remainder.
-        while (whole != 0 && intCount < MAX_INT_DIGITS) {
-            double rest = std::modf(whole / 10, &whole);
-            int digit = static_cast<int>((rest + 0.01) * 10);
-            intDigits[intCount++] = static_cast<char>('0' + (digit > 9 ? 9 : digit));
-        }
+        // Exact digits: a loop of divisions by ten in double arithmetic
+        // drifts from 2^50 on, and DBL_MAX would read back as infinity.
+        intCount = wholeToDigits(whole, intDigits);
     }
 
     // Most significant integer digit first.
-    char intDigit(int i) const { return intDigits[intCount - 1 - i]; }
+    char intDigit(int i) const { return intDigits[i]; }
     int intDigitCount() const { return intCount; }
     bool fractionIsZero() const { return fraction == 0; }
 
@@ -117,7 +114,7 @@ private:
     }
 
     double fraction = 0;
-    char intDigits[MAX_INT_DIGITS];
+    char intDigits[MAX_WHOLE_DIGITS];
     int intCount = 0;
     char buf[SCRATCH];
     int len = 1;  // buf[0] is the spare carry cell
@@ -313,22 +310,32 @@ double parseDouble(const char* text, const char** end)
             sign = -1;
         ++p;
     }
+    const char* whole = p;
     double value = 0;
-    bool digits = false;
     while (*p >= '0' && *p <= '9') {
         value = value * 10 + (*p - '0');
-        digits = true;
         ++p;
     }
+    bool digits = p != whole;
+    // Digit by digit the whole part is exact below 2^53 only; the writer
+    // writes every digit of larger values, which must read back as written.
+    if (value >= 0x1p53)
+        value = wholeFromDigits(whole, static_cast<size_t>(p - whole));
     if (*p == '.') {
         ++p;
+        // Each digit added to the whole part rounds at the whole part's
+        // scale: from 2^30 on, six such roundings can pass half the last of
+        // six decimals, so there the fraction is summed apart and added once.
+        double fraction = 0;
+        double& sum = value >= 0x1p30 ? fraction : value;
         double weight = 0.1;
         while (*p >= '0' && *p <= '9') {
-            value += (*p - '0') * weight;
+            sum += (*p - '0') * weight;
             weight *= 0.1;
             digits = true;
             ++p;
         }
+        value += fraction;
     }
     if (!digits) {
         if (end != nullptr)

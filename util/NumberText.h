@@ -8,7 +8,8 @@ namespace QVS {
 // precision (fixed notation of 1e308 needs over 300).
 constexpr int32_t DOUBLE_TEXT_CAPACITY = 400;
 
-// Locale-independent number text computed by the runtime's own digit loop.
+// Locale-independent number text computed by the runtime's own digit loop;
+// the digits of the whole part are exact, however many.
 // notation: 'f', 'e', 'E', 'g', 'G'; precision 0 or below means 6 (1 for 'g'),
 // above 39 means 39. Writes the text and a terminating zero into target and returns
 // the text's length. A text that does not fit `capacity` (terminator
@@ -17,6 +18,8 @@ int32_t formatDouble(char* target, double value, char notation, int32_t capacity
 
 // Reads [blanks/tabs][sign]digits[.digits][(e|E)[sign]digits]. Never fails:
 // text without digits gives 0; *end (when given) receives where reading stopped.
+// Digit by digit, as the writer's counterpart: the fixed-notation text of any
+// double (precision 6) reads back as one that writes the same text.
 double parseDouble(const char* text, const char** end = nullptr);
 
 // Reads [white space][sign]digits from [text, end) as the C library's atoi

@@ -563,57 +563,89 @@ const QV_XMLBasedObject* QV_XMLBasedObject_DOM::xboGetChild(unsigned index) cons
     return index < children.size() ? children[index] : nullptr;
 }
 
-unsigned QV_XMLBasedObject_DOM::xboWriteAttributesXML(QV_XMLWriter& writer) const
+namespace {
+
+// An element's extra attributes, generic children and own text go to the XML
+// text writer and to the binary writer by the same walks; what differs
+// between the two forms is in these overloads.
+void writeChild(const QV_XMLBasedObject& child, QV_XMLWriter& writer)
 {
-    const QV_XMLAttributeTable* table = children.table();
+    child.xboWriteXML(writer);
+}
+
+void writeChild(const QV_XMLBasedObject& child, QV_QuorinWriter& writer)
+{
+    child.xboWriteBinary(writer);
+}
+
+void writeOwnText(const XMLPD_WString::Wide& text, bool cdata, QV_XMLWriter& writer)
+{
+    if (cdata)
+        writer.writeCDATA(text.data(), static_cast<unsigned>(text.size()));
+    else
+        writer.writeText(text.data(), static_cast<unsigned>(text.size()));
+}
+
+void writeOwnText(const XMLPD_WString::Wide& text, bool, QV_QuorinWriter& writer)
+{
+    writer.writeText(text.data(), static_cast<int>(text.size()));
+}
+
+template <class Writer>
+unsigned writeAttributes(const QV_XMLAttributeTable* table, Writer& writer)
+{
     if (table == nullptr)
         return 0;
     for (const QV_XMLAttributeEntry* e : *table)
         writer.writeAttribute(e->name.get(), e->value);
     return table->Count();
+}
+
+template <class Children, class Writer>
+void writeChildren(const Children& children, Writer& writer)
+{
+    for (const QV_XMLBasedObject* child : children)
+        writeChild(*child, writer);
+}
+
+template <class Writer>
+void writeText(const XMLPD_WString* text, bool cdata, Writer& writer)
+{
+    if (text == nullptr || !text->IsSet())
+        return;
+    writeOwnText(XMLPD_WString::Wide(*text), cdata, writer);
+}
+
+}  // namespace
+
+unsigned QV_XMLBasedObject_DOM::xboWriteAttributesXML(QV_XMLWriter& writer) const
+{
+    return writeAttributes(children.table(), writer);
 }
 
 unsigned QV_XMLBasedObject_DOM::xboWriteAttributesBinary(QV_QuorinWriter& writer) const
 {
-    const QV_XMLAttributeTable* table = children.table();
-    if (table == nullptr)
-        return 0;
-    for (const QV_XMLAttributeEntry* e : *table)
-        writer.writeAttribute(e->name.get(), e->value);
-    return table->Count();
+    return writeAttributes(children.table(), writer);
 }
 
 void QV_XMLBasedObject_DOM::xboWriteChildrenXML(QV_XMLWriter& writer) const
 {
-    for (const QV_XMLBasedObject* child : children)
-        child->xboWriteXML(writer);
+    writeChildren(children, writer);
 }
 
 void QV_XMLBasedObject_DOM::xboWriteChildrenBinary(QV_QuorinWriter& writer) const
 {
-    for (const QV_XMLBasedObject* child : children)
-        child->xboWriteBinary(writer);
+    writeChildren(children, writer);
 }
 
 void QV_XMLBasedObject_DOM::xboWriteTextXML(QV_XMLWriter& writer) const
 {
-    const XMLPD_WString* text = children.text();
-    if (text == nullptr || !text->IsSet())
-        return;
-    const XMLPD_WString::Wide t(*text);
-    if (children.flag())
-        writer.writeCDATA(t.data(), static_cast<unsigned>(t.size()));
-    else
-        writer.writeText(t.data(), static_cast<unsigned>(t.size()));
+    writeText(children.text(), children.flag(), writer);
 }
 
 void QV_XMLBasedObject_DOM::xboWriteTextBinary(QV_QuorinWriter& writer) const
 {
-    const XMLPD_WString* text = children.text();
-    if (text == nullptr || !text->IsSet())
-        return;
-    const XMLPD_WString::Wide t(*text);
-    writer.writeText(t.data(), static_cast<int>(t.size()));
+    writeText(children.text(), children.flag(), writer);
 }
 
 const QV_XMLNameSpace* QV_XMLBasedObject_DOM::xboGetParentNameSpace() const

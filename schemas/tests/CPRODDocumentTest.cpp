@@ -262,11 +262,11 @@ TEST(CPRODDocument, OptionalNumbersAreWrittenOnlyWhenRead) {
     EXPECT_FALSE(Equal("<Bleed xmlns=\"CommonProduct.xsd\" Head=\"0\"/>", "<Bleed xmlns=\"CommonProduct.xsd\"/>"));
     EXPECT_EQ(Rewrite("<PageSize xmlns=\"CommonProduct.xsd\"/>"),
               Lines({"<PageSize xmlns=\"file:///CommonProduct.xsd\" Width=\"0\" Height=\"0\"/>"}));
-    // A value that its type refuses ends the parse.
-    for (const char* doc : {"<SpotColor xmlns=\"CommonProduct.xsd\" MustMatch=\"yes\"/>",
-                            "<CoverStyle xmlns=\"CommonProduct.xsd\" FrontFlapWidth=\"1.0000000000000000000000000000001\"/>"}) {
-        EXPECT_TRUE(Refused(doc)) << doc;
-    }
+    // A value that its type refuses ends the parse; a real reads whatever its length.
+    EXPECT_TRUE(Refused("<SpotColor xmlns=\"CommonProduct.xsd\" MustMatch=\"yes\"/>"));
+    Tree cover = Parse("<CoverStyle xmlns=\"CommonProduct.xsd\" FrontFlapWidth=\"1.0000000000000000000000000000001\"/>");
+    ASSERT_TRUE(cover);
+    EXPECT_NE(Text(*cover).find(" FrontFlapWidth=\"1\" "), std::string::npos);
 }
 
 TEST(CPRODDocument, TypedChildrenAreWrittenInTableOrderAndStrayOnesAfterThem) {

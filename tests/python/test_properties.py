@@ -1,5 +1,8 @@
 """Properties: documents and strings survive round trips; no input crashes the interpreter."""
+import re
+import struct
 import zlib
+from decimal import Decimal
 
 from hypothesis import HealthCheck, given, settings, strategies as st
 
@@ -46,6 +49,55 @@ def test_documents_round_trip_through_every_form(root):
     assert Quorin2.FromBinary(text) == text
     plain_form = b"VESKQUORIN\x02\x00" + zlib.decompress(compressed[15:])
     assert Quorin2.FromBinary(plain_form) == text
+
+
+def stored_reals(doc, values):
+    """The plain binary form of doc, whose reals (all 0.1 there) are replaced by values, bit for bit."""
+    compressed = Quorin2.ToBinary(doc)
+    body = zlib.decompress(compressed[15:])
+    marker = b"\x84" + struct.pack("<d", 0.1)
+    pieces = body.split(marker)
+    assert len(pieces) == len(values) + 1
+    out = pieces[0]
+    for value, piece in zip(values, pieces[1:]):
+        out += b"\x84" + struct.pack("<d", value) + piece
+    return b"VESKQUORIN\x02\x00" + out
+
+
+FINITE = st.floats(allow_nan=False, allow_infinity=False)
+
+
+@settings(max_examples=500, deadline=None)
+@given(FINITE)
+def test_any_real_reads_back_from_the_text_written(value):
+    stored = stored_reals(b'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Width="0.1"/>', [value])
+    text = Quorin2.FromBinary(stored)
+    assert re.search(rb' Width="-?[0-9]+(\.[0-9]*)?"', text)
+    # The binary keeps the value rounded to four decimals; the text reads
+    # back as that same value, and so writes the same text again.
+    binary = Quorin2.ToBinary(stored)
+    assert Quorin2.ToBinary(text) == binary
+    assert Quorin2.FromBinary(binary) == text
+
+
+@settings(max_examples=300, deadline=None)
+@given(st.lists(FINITE, min_size=3, max_size=3))
+def test_any_real_list_reads_back_as_the_numbers_written(values):
+    stored = stored_reals(
+        b'<procres:DropletInfo xmlns:procres="procres" ColorName="c" DropletList="0.1 0.1 0.1"/>', values)
+
+    def numbers(text):
+        return [Decimal(n.decode()) for n in re.search(rb'DropletList="([^"]*)"', text).group(1).split()]
+
+    text = Quorin2.FromBinary(stored)
+    again = Quorin2.FromBinary(Quorin2.ToBinary(text))
+    # Six decimals: the same numbers, perhaps without the zeros of a rounding
+    # carry, and the same text from then on.
+    assert numbers(again) == numbers(text)
+    assert Quorin2.FromBinary(Quorin2.ToBinary(again)) == again
+    # Where six decimals tell neighbouring doubles apart, the values themselves.
+    if all(v == 0 or abs(v) >= 2**33 for v in values):
+        assert Quorin2.ToBinary(text) == Quorin2.ToBinary(stored)
 
 
 @settings(max_examples=300, deadline=None)

@@ -2,11 +2,12 @@
 import re
 import subprocess
 import sys
+import zlib
 
 import pytest
 
 import Quorin2
-from stored_bytes import message, real, translated_string
+from stored_bytes import message, real, translated_string, ustr
 
 HEADER = b'<?xml version="1.0" encoding="UTF-8"?>\r\n'
 
@@ -63,6 +64,42 @@ def test_entity_expansion_and_nesting_are_bounded():
         Quorin2.ToBinary(nested(257))
 
 
+@pytest.mark.parametrize("doc,same_as", [
+    # A binding lasts to the end of the document, until the prefix is bound again.
+    (b'<r><a xmlns:p="urn:readme-p"/><p:b/></r>', b'<r><a/><b xmlns="urn:readme-p"/></r>'),
+    (b'<r xmlns:p="urn:readme-1"><a xmlns:p="urn:readme-2"/><p:b/></r>', b'<r><a/><b xmlns="urn:readme-2"/></r>'),
+    # Unprefixed, an element takes its parent's namespace, however the parent
+    # got it, and an attribute its element's.
+    (b'<r xmlns="urn:readme-d"><p:c xmlns:p="urn:readme-p"><g/></p:c></r>',
+     b'<r xmlns="urn:readme-d"><c xmlns="urn:readme-p"><g xmlns="urn:readme-p"/></c></r>'),
+    (b'<p:r xmlns:p="urn:readme-p" a="1"/>', b'<p:r xmlns:p="urn:readme-p" p:a="1"/>'),
+    # A prefix nothing declares: no namespace, and the document converts.
+    (b'<r xmlns="urn:readme-d"><q:c q:a="1"/></r>', b'<r xmlns="urn:readme-d"><c xmlns="" a="1"/></r>'),
+    # Namespace names are URIs: equal without regard to letter case.
+    (b'<r xmlns="urn:readme-x"><c xmlns="URN:README-X"/></r>', b'<r xmlns="urn:readme-x"><c/></r>'),
+    (b'<r xmlns="http://readme.example/n"><c xmlns="HTTP://README.EXAMPLE/N"/></r>',
+     b'<r xmlns="http://readme.example/n"><c/></r>'),
+])
+def test_namespaces_follow_the_module_s_own_rules(doc, same_as):
+    assert Quorin2.ToBinary(doc) == Quorin2.ToBinary(same_as)
+
+
+def test_a_namespace_name_is_read_as_a_uri_and_written_as_first_met():
+    assert text_round_trip(b'<r xmlns="urn:readme-first"/>') == HEADER + b'<r xmlns="file:///urn:readme-first"/>\r\n'
+    assert text_round_trip(b'<r xmlns="URN:Readme-First"/>') == HEADER + b'<r xmlns="file:///urn:readme-first"/>\r\n'
+
+
+def test_characters_xml_1_0_cannot_hold_are_written_as_their_code():
+    doc = b'<?xml version="1.1"?><r a="x&#x1;y">t&#x1f;u</r>'
+    text = text_round_trip(doc)
+    assert text == HEADER + b'<r a="x[0x1]y">\r\nt[0x1f]u</r>\r\n'
+    assert Quorin2.ToBinary(text) != Quorin2.ToBinary(doc)   # read back as that text
+    # Binary text may hold any UTF-16 unit: a lone surrogate becomes U+FFFD.
+    body = zlib.decompress(Quorin2.ToBinary(b"<r>abc</r>")[15:])
+    stored = b"VESKQUORIN\x02\x00" + body.replace(ustr("abc"), ustr("\x00\x0b\ufffe\uffff\ud800\x7f"))
+    assert Quorin2.FromBinary(stored) == HEADER + "<r>\r\n[0x0][0xb][0xfffe][0xffff]\ufffd\x7f</r>\r\n".encode()
+
+
 def test_unbound_attributes_are_written_in_the_order_this_process_met_their_names():
     names = [f"readmeLimit{i}" for i in range(8)]
     doc = ("<r " + " ".join(f'{name}="{i}"' for i, name in enumerate(names)) + "/>").encode()
@@ -79,20 +116,42 @@ def test_unbound_attributes_are_written_in_the_order_this_process_met_their_name
     assert sorted(re.findall(rb'(\w+)="(\d)"', text)) == sorted(re.findall(rb'(\w+)="(\d)"', doc))
 
 
-@pytest.mark.parametrize("value", ["1e24", "9.99e30", "-9.99e29", "1e31", "1.5e31", "-1e30", "1e300"])
-def test_huge_reals_are_written_in_full_and_read_back_only_up_to_31_characters(value):
-    doc = f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Width="{value}"/>'.encode()
-    binary = Quorin2.ToBinary(doc)
+def width_doc(value):
+    return f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Width="{value}"/>'.encode()
+
+
+@pytest.mark.parametrize("value,written", [
+    # Four decimals, rounded half away from zero.
+    ("1e-7", b"0"), ("-0.00005", b"-0.0001"), ("1.23456", b"1.234600"),
+    # Every digit of a large value.
+    ("1e31", None), ("-1.5e40", None), ("1e300", None), ("9e304", None), ("-1.7976931348623157e308", None),
+    ("12345678901234567890123456789012.5", None), ("123456789012345", b"123456789012345"),
+])
+def test_a_real_keeps_four_decimals_and_reads_back_from_its_digits_however_many(value, written):
+    binary = Quorin2.ToBinary(width_doc(value))
     text = Quorin2.FromBinary(binary)
-    written = re.search(rb'Width="([^"]*)"', text).group(1)
-    assert re.fullmatch(rb"-?[0-9]+", written)
-    assert float(written) == pytest.approx(float(value))
-    assert Quorin2.ToBinary(binary) == binary     # the binary forms keep it
-    if len(written) <= 31:
-        assert Quorin2.ToBinary(text) == binary
+    got = re.search(rb'Width="([^"]*)"', text).group(1)
+    if written is not None:
+        assert got == written
     else:
-        with pytest.raises(RuntimeError, match="^Parsing error$"):
-            Quorin2.ToBinary(text)
+        assert re.fullmatch(rb"-?[0-9]+", got)
+        assert int(got) == int(float(got))   # the exact value of a double, every digit of it
+        assert float(got) == pytest.approx(float(value), rel=1e-14)
+    assert Quorin2.ToBinary(text) == binary
+    assert Quorin2.FromBinary(Quorin2.ToBinary(text)) == text
+    assert Quorin2.ToBinary(binary) == binary
+
+
+@pytest.mark.parametrize("value,reads_back", [("1e40 1e40", True), ("1e200 0", False)])
+def test_a_pair_rectangle_or_matrix_is_written_up_to_127_characters(value, reads_back):
+    binary = Quorin2.ToBinary(
+        f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Resolution="{value}"/>'.encode())
+    assert Quorin2.ToBinary(binary) == binary     # the binary forms keep it
+    if reads_back:
+        assert Quorin2.ToBinary(Quorin2.FromBinary(binary)) == binary
+    else:
+        with pytest.raises(RuntimeError, match="^Saving error$"):
+            Quorin2.FromBinary(binary)
 
 
 def test_the_process_locale_and_thread_count_stay_as_they_were():

@@ -10,6 +10,11 @@
 
 namespace {
 
+const std::string kMaxDigits =
+    "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781"
+    "7154045895351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586"
+    "8508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368";
+
 std::string format(double value, char notation = 'f', int32_t precision = 6,
                    int32_t capacity = QVS::DOUBLE_TEXT_CAPACITY)
 {
@@ -114,9 +119,23 @@ TEST(FormatDouble, HonoursCapacityAndFitsAnyDoubleInTheAdvertisedBuffer)
             EXPECT_FALSE(text.empty()) << v << notation;
         }
     }
-    std::string maxText = format(std::numeric_limits<double>::max());
-    EXPECT_EQ(309u, maxText.size());
-    EXPECT_EQ('1', maxText[0]);
+    EXPECT_EQ(kMaxDigits, format(std::numeric_limits<double>::max()));
+}
+
+// Every digit of a whole double, as written in full by the XML writer.
+TEST(FormatDouble, WholePartsAreWrittenExactlyHoweverLarge)
+{
+    const FormatCase cases[] = {
+        // Where a loop of divisions by ten in double arithmetic drifted.
+        {1536042563308357.0, 'f', 6, "1536042563308357"},
+        {9007199254740994.0, 'f', 6, "9007199254740994"},
+        {1e23, 'f', 6, "99999999999999991611392"},
+        {1e31, 'f', 6, "9999999999999999635896294965248"},
+        {-1.5e40, 'f', 6, "-15000000000000001060141952447820087689216"},
+        {1099511627776.1235, 'f', 6, "1099511627776.123535"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(c.expected, format(c.value, c.notation, c.precision)) << c.value;
 }
 
 struct ParseCase {
@@ -148,6 +167,32 @@ TEST(ParseDouble, ReadsAndStopsWhereTheTextEnds)
         EXPECT_EQ(c.consumed, static_cast<size_t>(end - c.text)) << c.text;
     }
     EXPECT_EQ(42.0, QVS::parseDouble("42"));
+}
+
+TEST(ParseDouble, WholeNumbersOfAnyLengthReadAsTheNearestDouble)
+{
+    const struct {
+        std::string text;
+        double expected;
+    } cases[] = {
+        {"9007199254740993", 9007199254740992.0},   // halfway: to the even neighbour
+        {"9007199254740995", 9007199254740996.0},
+        {"9999999999999999635896294965248", 1e31},
+        {"-15000000000000001060141952447820087689216", -1.5e40},
+        {"0000000000000000000000000000000000000000042", 42},
+        {kMaxDigits, std::numeric_limits<double>::max()},
+        {kMaxDigits + ".5", std::numeric_limits<double>::max()},
+        {"1" + std::string(309, '0'), std::numeric_limits<double>::infinity()},
+        {"1" + std::string(100000, '0') + "e-100000", std::numeric_limits<double>::infinity()},
+        // A large whole part takes its fraction in one addition.
+        {"1099511627776.123457", 1099511627776.123457},
+        {"-4503599627370495.5", -4503599627370495.5},
+    };
+    for (const auto& c : cases) {
+        const char* end = nullptr;
+        EXPECT_EQ(c.expected, QVS::parseDouble(c.text.c_str(), &end)) << c.text.substr(0, 40);
+        EXPECT_EQ(c.text.size(), static_cast<size_t>(end - c.text.c_str()));
+    }
 }
 
 TEST(ParseDouble, HugeExponentsSaturateQuickly)
@@ -201,6 +246,41 @@ TEST(NumberText, RoundTripsTheValuesAttributesCarry)
 
 namespace {
 
+// The writer's text (precision 6) reads back as a value whose text is the
+// same number, and stays the same from then on; from 2^33 on, where six
+// decimals tell neighbouring doubles apart, it reads back as the value itself.
+void ExpectFixedTextReadsBack(double value)
+{
+    auto number = [](std::string text) {
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0')
+                text.pop_back();
+            if (text.back() == '.')
+                text.pop_back();
+        }
+        return text == "-0" ? std::string("0") : text;
+    };
+    const std::string written = format(value);
+    const double back = QVS::parseDouble(written.c_str());
+    const std::string again = format(back);
+    ASSERT_EQ(number(written), number(again)) << written;
+    ASSERT_EQ(again, format(QVS::parseDouble(again.c_str()))) << written;
+    if (std::fabs(value) >= 0x1p33)
+        ASSERT_EQ(value, back) << written;
+}
+
+TEST(NumberText, FixedTextOfEveryMagnitudeReadsBack)
+{
+    uint64_t state = 0x2545F4914F6CDD1Du;
+    for (int exponent = -30; exponent <= 1023; ++exponent) {
+        for (int i = 0; i < 64; ++i) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            const double value = std::ldexp(1.0 + static_cast<double>(state >> 11) * 0x1p-53, exponent);
+            ExpectFixedTextReadsBack((state & 1) != 0 ? -value : value);
+        }
+    }
+}
+
 TEST(NumberText, AnyBitPatternFitsTheAdvertisedBufferAndReadsBack)
 {
     uint64_t state = 0x9E3779B97F4A7C15u;
@@ -213,6 +293,8 @@ TEST(NumberText, AnyBitPatternFitsTheAdvertisedBufferAndReadsBack)
             int32_t length = QVS::formatDouble(buffer, value, notation, sizeof buffer, 39);
             ASSERT_GT(length, 0) << value;
             ASSERT_EQ(static_cast<size_t>(length), std::strlen(buffer));
+            if (notation == 'f' && std::isfinite(value))
+                ExpectFixedTextReadsBack(value);
             if (notation == 'e' && std::isfinite(value) && value != 0) {
                 // 40 significant digits: the text reads back within the
                 // error of the repeated multiplications.

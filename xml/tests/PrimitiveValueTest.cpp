@@ -10,6 +10,7 @@
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSAtom.h"
 #include "util/Exceptions.h"
+#include "util/NumberText.h"
 #include "xml/inc/QV_XMLPrimitiveDatatypes.h"
 #include "xml/tests/ValueTestSupport.h"
 #include "xml/tests/XMLTestSupport.h"
@@ -61,6 +62,41 @@ TEST(PrimitiveValueTest, RealBinaryFormsReadBackRounded)
     XMLPD_Real rounded;
     ReadBin(rounded, BinOf(XMLPD_Real(0.123456)));
     EXPECT_EQ(rounded.GetValue(), 0.1235);
+}
+
+// Nothing finite becomes infinite, a value without a fourth decimal to round
+// keeps every bit, and what the text writer writes reads back as the value
+// it was written from, through the text as through the binary form.
+TEST(PrimitiveValueTest, RealKeepsLargeValuesAndReadsBackItsOwnText)
+{
+    struct Case {
+        const char16_t* text;
+        double stored;
+    } cases[] = {
+        // Scaled by 10^4 first, these overflowed.
+        {u"9e304", QVS::parseDouble("9e304")},
+        {u"-1.7976931348623157e308", -QVS::parseDouble("1.7976931348623157e308")},
+        // Written as plain digits longer than 31 characters.
+        {u"1e31", QVS::parseDouble("1e31")},
+        {u"1.5e40", QVS::parseDouble("1.5e40")},
+        {u"1e300", QVS::parseDouble("1e300")},
+        {u"12345678901234567890123456789012.5", 12345678901234567890123456789012.0},
+        // Scaling and back gave it a fraction.
+        {u"123456789012345", 123456789012345.0},
+        // The scaled value, rounded to a half, decided the rounding alone.
+        {u"352741164455.8483", 352741164455.8483},
+        {u"1e-7", 0.0},
+    };
+    for (const Case& c : cases) {
+        XMLPD_Real r(c.text);
+        EXPECT_EQ(r.GetValue(), c.stored) << TextOf(r);
+        const std::string written = TextOf(r);
+        const XMLPD_Real fromText(std::u16string(written.begin(), written.end()).c_str());
+        EXPECT_EQ(fromText.GetValue(), c.stored) << written;
+        XMLPD_Real fromBinary;
+        ReadBin(fromBinary, BinOf(r));
+        EXPECT_EQ(fromBinary.GetValue(), c.stored) << written;
+    }
 }
 
 TEST(PrimitiveValueTest, IntegerTextSaturatesAndRefusesOverlongText)
@@ -206,8 +242,6 @@ TEST(PrimitiveValueTest, FixedFormsRefuseTextBeyond127Characters)
     // Six numbers of 1e30 need more than 127 characters.
     XMLPD_Matrix huge(QVPSMatrix(1e30, 1e30, 1e30, 1e30, 1e30, 1e30));
     EXPECT_TRUE(ThrowsZero([&] { TextOf(huge); }));
-    XMLPD_Real r;
-    EXPECT_TRUE(ThrowsZero([&] { r = std::u16string(32, u'1').c_str(); }));
 }
 
 TEST(PrimitiveValueTest, StringsAndTokens)
