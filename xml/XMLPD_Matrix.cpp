@@ -16,7 +16,7 @@ const QVPSAtom* XMLPD_Matrix::GetType() const { return TypeAtom(); }
 void XMLPD_Matrix::WriteText(QV_XMLWriter& writer) const
 {
     const double v[6] = {value.a, value.b, value.c, value.d, value.tx, value.ty};
-    XMLPD_Support::WriteRaw(writer, XMLPD_Support::FormatNumbers(v, 6, "XMLPD_Matrix"));
+    XMLPD_Support::WriteRaw(writer, XMLPD_Support::FormatNumbers(v, 6));
 }
 
 void XMLPD_Matrix::WriteBin(QV_QuorinWriter& writer) const
@@ -35,7 +35,7 @@ bool XMLPD_Matrix::IsEqual(const XMLPD_Base& other) const
 XMLPD_Matrix& XMLPD_Matrix::operator=(const char16_t* text)
 {
     double v[6];
-    XMLPD_Support::ParseNumbers(XMLPD_Support::Narrow(text, 127, "XMLPD_Matrix::Parse()"), v, 6);
+    XMLPD_Support::ParseNumbers(XMLPD_Support::NarrowAll(text), v, 6);
     value = QVPSMatrix(v[0], v[1], v[2], v[3], v[4], v[5]);
     return *this;
 }

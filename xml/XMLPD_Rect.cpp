@@ -16,7 +16,7 @@ const QVPSAtom* XMLPD_Rect::GetType() const { return TypeAtom(); }
 void XMLPD_Rect::WriteText(QV_XMLWriter& writer) const
 {
     const double v[4] = {value.x1, value.y1, value.x2, value.y2};
-    XMLPD_Support::WriteRaw(writer, XMLPD_Support::FormatNumbers(v, 4, "XMLPD_Rect"));
+    XMLPD_Support::WriteRaw(writer, XMLPD_Support::FormatNumbers(v, 4));
 }
 
 void XMLPD_Rect::WriteBin(QV_QuorinWriter& writer) const
@@ -38,7 +38,7 @@ bool XMLPD_Rect::IsEqual(const XMLPD_Base& other) const
 XMLPD_Rect& XMLPD_Rect::operator=(const char16_t* text)
 {
     double v[4];
-    XMLPD_Support::ParseNumbers(XMLPD_Support::Narrow(text, 127, "XMLPD_Rect::Parse()"), v, 4);
+    XMLPD_Support::ParseNumbers(XMLPD_Support::NarrowAll(text), v, 4);
     value = QVS::Rect(v[0], v[1], v[2], v[3]);
     return *this;
 }

@@ -98,17 +98,13 @@ std::string FormatNumber(double v)
     return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-std::string FormatNumbers(const double* values, size_t n, const char* owner)
+std::string FormatNumbers(const double* values, size_t n)
 {
     std::string out;
     for (size_t i = 0; i < n; ++i) {
         if (i > 0)
             out.push_back(' ');
         out += FormatNumber(values[i]);
-    }
-    if (out.size() > 127) {
-        QVS_TRACE_SYSTEM(QVS::TRACE_CHECK, "XMLPD_Support", __LINE__, owner << " text longer than 127 characters");
-        throw 0;
     }
     return out;
 }

@@ -31,8 +31,10 @@ int32_t TruncToInt(double v);
 
 // Fixed notation, precision 6, locale independent.
 std::string FormatNumber(double v);
-// Joined numbers for the fixed-size forms; refused (integer 0) beyond 127.
-std::string FormatNumbers(const double* values, size_t n, const char* owner);
+// Joined numbers for the fixed-size forms, however long: a large value is
+// written with all its digits, and the reading takes text of any length, so
+// whatever is written reads back.
+std::string FormatNumbers(const double* values, size_t n);
 // Reads n numbers after skipping leading spaces and "[" characters.
 void ParseNumbers(const std::string& text, double* out, size_t n);
 

@@ -16,7 +16,7 @@ const QVPSAtom* XMLPD_XYPair::GetType() const { return TypeAtom(); }
 void XMLPD_XYPair::WriteText(QV_XMLWriter& writer) const
 {
     const double v[2] = {value.x, value.y};
-    XMLPD_Support::WriteRaw(writer, XMLPD_Support::FormatNumbers(v, 2, "XMLPD_XYPair"));
+    XMLPD_Support::WriteRaw(writer, XMLPD_Support::FormatNumbers(v, 2));
 }
 
 void XMLPD_XYPair::WriteBin(QV_QuorinWriter& writer) const
@@ -38,7 +38,7 @@ bool XMLPD_XYPair::IsEqual(const XMLPD_Base& other) const
 XMLPD_XYPair& XMLPD_XYPair::operator=(const char16_t* text)
 {
     double v[2];
-    XMLPD_Support::ParseNumbers(XMLPD_Support::Narrow(text, 127, "XMLPD_XYPair::Parse()"), v, 2);
+    XMLPD_Support::ParseNumbers(XMLPD_Support::NarrowAll(text), v, 2);
     SetValue(v[0], v[1]);
     return *this;
 }

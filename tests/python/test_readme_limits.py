@@ -142,16 +142,14 @@ def test_a_real_keeps_four_decimals_and_reads_back_from_its_digits_however_many(
     assert Quorin2.ToBinary(binary) == binary
 
 
-@pytest.mark.parametrize("value,reads_back", [("1e40 1e40", True), ("1e200 0", False)])
-def test_a_pair_rectangle_or_matrix_is_written_up_to_127_characters(value, reads_back):
+@pytest.mark.parametrize("value", ["1e40 1e40", "1e200 0", "1" + "0" * 300 + " " + " " * 200 + "-2.5"])
+def test_a_pair_is_written_with_every_digit_and_reads_back(value):
     binary = Quorin2.ToBinary(
         f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Resolution="{value}"/>'.encode())
-    assert Quorin2.ToBinary(binary) == binary     # the binary forms keep it
-    if reads_back:
-        assert Quorin2.ToBinary(Quorin2.FromBinary(binary)) == binary
-    else:
-        with pytest.raises(RuntimeError, match="^Saving error$"):
-            Quorin2.FromBinary(binary)
+    assert Quorin2.ToBinary(binary) == binary
+    text = Quorin2.FromBinary(binary)
+    assert Quorin2.ToBinary(text) == binary
+    assert Quorin2.FromBinary(Quorin2.ToBinary(text)) == text
 
 
 def test_the_process_locale_and_thread_count_stay_as_they_were():

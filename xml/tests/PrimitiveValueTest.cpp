@@ -230,18 +230,27 @@ TEST(PrimitiveValueTest, MatrixRectAndPairText)
     EXPECT_TRUE(back.IsEqual(p));
 }
 
-TEST(PrimitiveValueTest, FixedFormsRefuseTextBeyond127Characters)
+TEST(PrimitiveValueTest, FixedFormsReadBackWhatTheyWriteHoweverLong)
 {
-    std::u16string limit = u"1" + std::u16string(126, u' ');
-    std::u16string over = limit + u" ";
-    XMLPD_Matrix m;
-    EXPECT_FALSE(ThrowsZero([&] { m = limit.c_str(); }));
-    EXPECT_TRUE(ThrowsZero([&] { m = over.c_str(); }));
+    // Six numbers of 1e30, the largest finite values and spaces beyond any
+    // short buffer: every text written reads back as the values written.
+    const double big = std::numeric_limits<double>::max();
+    for (const QVPSMatrix& value : {QVPSMatrix(1e30, 1e30, 1e30, 1e30, 1e30, 1e30),
+                                    QVPSMatrix(big, -big, 1e200, -0.125, 0.5, 1.25)}) {
+        XMLPD_Matrix m(value);
+        const std::string text = TextOf(m);
+        EXPECT_GT(text.size(), 127u);
+        XMLPD_Matrix back;
+        back = std::u16string(text.begin(), text.end()).c_str();
+        EXPECT_TRUE(back.IsEqual(m)) << text;
+        EXPECT_EQ(TextOf(back), text);
+    }
     XMLPD_XYPair p;
-    EXPECT_TRUE(ThrowsZero([&] { p = over.c_str(); }));
-    // Six numbers of 1e30 need more than 127 characters.
-    XMLPD_Matrix huge(QVPSMatrix(1e30, 1e30, 1e30, 1e30, 1e30, 1e30));
-    EXPECT_TRUE(ThrowsZero([&] { TextOf(huge); }));
+    p = (std::u16string(300, u' ') + u"3 4").c_str();
+    EXPECT_EQ(TextOf(p), "3 4");
+    XMLPD_Rect r;
+    r = (u"1" + std::u16string(300, u'0') + u" 2 3 4").c_str();
+    EXPECT_EQ(r.GetValue(), QVS::Rect(1e300, 2, 3, 4));
 }
 
 TEST(PrimitiveValueTest, StringsAndTokens)
