@@ -10,25 +10,13 @@ TranslatedMessage::Param::Param() : signedValue(0) {}
 
 TranslatedMessage::Param::Param(const Param& other) : type(None), signedValue(0) { copyValue(other); }
 
-TranslatedMessage::Param::Param(Param&& other) noexcept : type(other.type), realValue(other.realValue) {
-    if (type == String)
-        stringValue = other.stringValue;
-    else if (type == Message)
-        messageValue = other.messageValue;
-    other.type = None;
-}
+TranslatedMessage::Param::Param(Param&& other) noexcept : type(None), signedValue(0) { takeValue(other); }
 
 TranslatedMessage::Param& TranslatedMessage::Param::operator=(const Param& other) {
     if (this != &other) {
         Param copy(other);  // deep copy first, so a failure leaves this intact
         DestroyValue();
-        type = copy.type;
-        realValue = copy.realValue;
-        if (type == String)
-            stringValue = copy.stringValue;
-        else if (type == Message)
-            messageValue = copy.messageValue;
-        copy.type = None;
+        takeValue(copy);
     }
     return *this;
 }
@@ -41,13 +29,30 @@ TranslatedMessage::Param::~Param() {
         delete messageValue;
 }
 
+// Only the member the type names holds a value; the others are never read.
+void TranslatedMessage::Param::copyNumber(const Param& other) noexcept {
+    switch (other.type) {
+    case Signed:
+        signedValue = other.signedValue;
+        break;
+    case Unsigned:
+        unsignedValue = other.unsignedValue;
+        break;
+    case Real:
+        realValue = other.realValue;
+        break;
+    default:
+        break;
+    }
+}
+
 void TranslatedMessage::Param::copyValue(const Param& other) {
     switch (other.type) {
     case None:
     case Signed:
     case Unsigned:
     case Real:
-        realValue = other.realValue;  // copies whichever scalar is held
+        copyNumber(other);
         break;
     case String:
         stringValue = new TranslatedString(*other.stringValue);
@@ -59,6 +64,18 @@ void TranslatedMessage::Param::copyValue(const Param& other) {
         throw QVS::Exception(u"TranslatedMessage::Param::_debug not implemented");
     }
     type = other.type;
+}
+
+void TranslatedMessage::Param::takeValue(Param& other) noexcept {
+    if (other.type == String)
+        stringValue = other.stringValue;
+    else if (other.type == Message)
+        messageValue = other.messageValue;
+    else
+        copyNumber(other);
+    type = other.type;
+    other.type = None;
+    other.signedValue = 0;
 }
 
 void TranslatedMessage::Param::DestroyValue() {
@@ -118,6 +135,8 @@ TranslatedMessage::Param TranslatedMessage::Param::makeMessage(const TranslatedM
 
 void TranslatedMessage::Param::fromData(QVPSBinDataReader& reader) { fromDataAt(reader, 0); }
 
+// A number's type is set, and its value zero, before the value is read: a
+// read that fails leaves a parameter of that type and a defined value.
 void TranslatedMessage::Param::fromDataAt(QVPSBinDataReader& reader, int depth) {
     DestroyValue();
     const uint8_t kind = reader.PeekUChar();
@@ -125,16 +144,19 @@ void TranslatedMessage::Param::fromDataAt(QVPSBinDataReader& reader, int depth) 
     case 1:
         reader.ReadUChar();
         type = Signed;
+        signedValue = 0;
         reader.GetSignedLong(signedValue);
         break;
     case 2:
         reader.ReadUChar();
         type = Unsigned;
+        unsignedValue = 0;
         reader.GetUnsignedLong(unsignedValue);
         break;
     case 3:
         reader.ReadUChar();
         type = Real;
+        realValue = 0;
         reader.GetDouble(realValue);
         break;
     case 4: {

@@ -60,6 +60,9 @@ public:
         friend class TranslatedMessage;
         void fromDataAt(QVPSBinDataReader& reader, int depth);
         void copyValue(const Param& other);
+        // Takes the value other holds; other is left holding none.
+        void takeValue(Param& other) noexcept;
+        void copyNumber(const Param& other) noexcept;
     };
 
     TranslatedMessage();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -101,6 +102,65 @@ TEST(StoredMessage, AllParameterKindsAndNestedMessage) {
     EXPECT_EQ(copy.parameters[4].second.messageValue->text, u"inner");
 }
 
+namespace {
+
+// What a parameter holds, exactly, to compare copies by.
+std::string held(const TranslatedMessage::Param& param) {
+    using Param = TranslatedMessage::Param;
+    char real[40];
+    switch (param.type) {
+    case Param::None: return "none";
+    case Param::Signed: return "signed " + std::to_string(param.signedValue);
+    case Param::Unsigned: return "unsigned " + std::to_string(param.unsignedValue);
+    case Param::Real: std::snprintf(real, sizeof real, "real %a", param.realValue); return real;
+    case Param::String:
+        return "string " + std::to_string(param.stringValue->id) + " " + QVS::toNarrow(param.stringValue->text);
+    case Param::Message: {
+        std::u16string out;
+        return "message " + QVS::toNarrow(param.messageValue->substitute(out, nullptr));
+    }
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+TEST(StoredMessage, ParametersCopyAndMoveTheValueTheyHold) {
+    using Param = TranslatedMessage::Param;
+    TranslatedMessage nested;
+    nested.fromBuffer(message(0, u"<%^k^%>", signedParam("k", -3), 1, plain(0, u"sub"), 1));
+    const Param kinds[] = {Param(),
+                           Param::makeSigned(-5),
+                           Param::makeUnsigned(4000000000u),
+                           Param::makeReal(0.1),
+                           Param::makeString(TranslatedString(3, u"str")),
+                           Param::makeMessage(nested)};
+    for (const Param& original : kinds) {
+        const std::string expected = held(original);
+        SCOPED_TRACE(expected);
+        Param copy(original);
+        EXPECT_EQ(held(copy), expected);
+        if (copy.type == Param::String) {
+            EXPECT_NE(copy.stringValue, original.stringValue);
+        }
+        if (copy.type == Param::Message) {
+            EXPECT_NE(copy.messageValue, original.messageValue);
+        }
+        Param moved(std::move(copy));
+        EXPECT_EQ(held(moved), expected);
+        EXPECT_EQ(copy.type, Param::None);  // the value has one owner
+        for (const Param& before : kinds) {
+            Param assigned(before);
+            assigned = original;
+            EXPECT_EQ(held(assigned), expected);
+            const Param& alias = assigned;
+            assigned = alias;
+            EXPECT_EQ(held(assigned), expected);
+        }
+    }
+    EXPECT_EQ(held(kinds[5]), "message <-3>sub");
+}
+
 TEST(StoredMessage, PluralReadsNoSubMessageCount) {
     TranslatedMessage m;
     // 0xFF would be an invalid count; a plural message never reads it.
@@ -151,6 +211,13 @@ TEST(StoredMessage, Failures) {
     // A string cut short and a value of the wrong type fail in the reader.
     EXPECT_NE(failureOf(plain(0, u"abc").substr(0, 5)), "no failure");
     EXPECT_NE(failureOf(raw({4}) + f64(1.5) + ustr(u"x")), "no failure");
+    // What was read before a failure stays; a number cut short is a
+    // parameter of its type with the value 0, not what the memory held.
+    const std::string whole = message(0, u"", realParam("r", 1.5), 1);
+    TranslatedMessage partial;
+    EXPECT_THROW(partial.fromBuffer(whole.substr(0, whole.size() - 6)), QVS::Throwable);
+    ASSERT_EQ(partial.parameters.size(), 1u);
+    EXPECT_EQ(held(partial.parameters[0].second), held(TranslatedMessage::Param::makeReal(0)));
 }
 
 TEST(StoredMessage, NestingIsCapped) {
