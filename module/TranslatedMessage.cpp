@@ -1,34 +1,23 @@
 #include "module/TranslatedMessage.h"
 
-#include "psio/QVPSBinDataReader.h"
-#include "psio/QVPS_StringInputStream.h"
+#include <memory>
+#include <new>
+
 #include "util/Exceptions.h"
 
 // ---- Param -----------------------------------------------------------------
 
 TranslatedMessage::Param::Param() : signedValue(0) {}
 
-TranslatedMessage::Param::Param(const Param& other) : type(None), signedValue(0) { copyValue(other); }
+TranslatedMessage::Param::Param(const Param& other) : type(None), signedValue(0) { copyValue(other, true); }
 
-TranslatedMessage::Param::Param(Param&& other) noexcept : type(other.type), realValue(other.realValue) {
-    if (type == String)
-        stringValue = other.stringValue;
-    else if (type == Message)
-        messageValue = other.messageValue;
-    other.type = None;
-}
+TranslatedMessage::Param::Param(Param&& other) noexcept : type(None), signedValue(0) { takeValue(other); }
 
 TranslatedMessage::Param& TranslatedMessage::Param::operator=(const Param& other) {
     if (this != &other) {
         Param copy(other);  // deep copy first, so a failure leaves this intact
         DestroyValue();
-        type = copy.type;
-        realValue = copy.realValue;
-        if (type == String)
-            stringValue = copy.stringValue;
-        else if (type == Message)
-            messageValue = copy.messageValue;
-        copy.type = None;
+        takeValue(copy);
     }
     return *this;
 }
@@ -41,24 +30,53 @@ TranslatedMessage::Param::~Param() {
         delete messageValue;
 }
 
-void TranslatedMessage::Param::copyValue(const Param& other) {
+// Only the member the type names holds a value; the others are never read.
+void TranslatedMessage::Param::copyNumber(const Param& other) noexcept {
+    switch (other.type) {
+    case Signed:
+        signedValue = other.signedValue;
+        break;
+    case Unsigned:
+        unsignedValue = other.unsignedValue;
+        break;
+    case Real:
+        realValue = other.realValue;
+        break;
+    default:
+        break;
+    }
+}
+
+void TranslatedMessage::Param::copyValue(const Param& other, bool deep) {
     switch (other.type) {
     case None:
     case Signed:
     case Unsigned:
     case Real:
-        realValue = other.realValue;  // copies whichever scalar is held
+        copyNumber(other);
         break;
     case String:
         stringValue = new TranslatedString(*other.stringValue);
         break;
     case Message:
-        messageValue = new TranslatedMessage(*other.messageValue);
+        messageValue = deep ? new TranslatedMessage(*other.messageValue) : new TranslatedMessage();
         break;
     default:
         throw QVS::Exception(u"TranslatedMessage::Param::_debug not implemented");
     }
     type = other.type;
+}
+
+void TranslatedMessage::Param::takeValue(Param& other) noexcept {
+    if (other.type == String)
+        stringValue = other.stringValue;
+    else if (other.type == Message)
+        messageValue = other.messageValue;
+    else
+        copyNumber(other);
+    type = other.type;
+    other.type = None;
+    other.signedValue = 0;
 }
 
 void TranslatedMessage::Param::DestroyValue() {
@@ -116,54 +134,39 @@ TranslatedMessage::Param TranslatedMessage::Param::makeMessage(const TranslatedM
     return p;
 }
 
-void TranslatedMessage::Param::fromData(QVPSBinDataReader& reader) { fromDataAt(reader, 0); }
-
-void TranslatedMessage::Param::fromDataAt(QVPSBinDataReader& reader, int depth) {
-    DestroyValue();
-    const uint8_t kind = reader.PeekUChar();
-    switch (kind) {
-    case 1:
-        reader.ReadUChar();
-        type = Signed;
-        reader.GetSignedLong(signedValue);
-        break;
-    case 2:
-        reader.ReadUChar();
-        type = Unsigned;
-        reader.GetUnsignedLong(unsignedValue);
-        break;
-    case 3:
-        reader.ReadUChar();
-        type = Real;
-        reader.GetDouble(realValue);
-        break;
-    case 4: {
-        reader.ReadUChar();
-        stringValue = new TranslatedString();
-        type = String;
-        reader.GetSignedLong(stringValue->id);
-        reader.GetUnicodeString(stringValue->text);
-        break;
-    }
-    case 5:
-    case 6:
-        // The kind byte is the nested message's own tag.
-        messageValue = new TranslatedMessage();
-        type = Message;
-        messageValue->fromDataAt(reader, depth + 1);
-        break;
-    default:
-        throw QVS::Exception(u"TranslatedMessage::Param::_debug not implemented");
-    }
-}
-
 // ---- TranslatedMessage -----------------------------------------------------
 
 TranslatedMessage::TranslatedMessage() = default;
 
-TranslatedMessage::TranslatedMessage(const TranslatedMessage& other)
-    : plural(other.plural), id(other.id), text(other.text), parameters(other.parameters) {
-    if (other.subMessages != nullptr) subMessages = new std::vector<TranslatedMessage>(*other.subMessages);
+// Level by level from a list of the messages still to fill, each already
+// owned by the copy, so a failure leaves a whole (if partial) tree to free.
+TranslatedMessage::TranslatedMessage(const TranslatedMessage& other) {
+    std::vector<std::pair<const TranslatedMessage*, TranslatedMessage*>> pending{{&other, this}};
+    try {
+        while (!pending.empty()) {
+            const TranslatedMessage& from = *pending.back().first;
+            TranslatedMessage& to = *pending.back().second;
+            pending.pop_back();
+            to.plural = from.plural;
+            to.id = from.id;
+            to.text = from.text;
+            to.parameters.reserve(from.parameters.size());
+            for (const auto& entry : from.parameters) {
+                to.parameters.emplace_back(entry.first, Param());
+                Param& param = to.parameters.back().second;
+                param.copyValue(entry.second, false);
+                if (param.type == Param::Message) pending.emplace_back(entry.second.messageValue, param.messageValue);
+            }
+            if (from.subMessages != nullptr) {
+                to.subMessages = new std::vector<TranslatedMessage>(from.subMessages->size());
+                for (size_t i = 0; i < from.subMessages->size(); ++i)
+                    pending.emplace_back(&(*from.subMessages)[i], &(*to.subMessages)[i]);
+            }
+        }
+    } catch (...) {
+        clear();
+        throw;
+    }
 }
 
 TranslatedMessage::TranslatedMessage(TranslatedMessage&& other) noexcept
@@ -187,57 +190,51 @@ TranslatedMessage& TranslatedMessage::operator=(const TranslatedMessage& other) 
     return *this;
 }
 
+// Nested messages that hold nested messages themselves are moved out into a
+// list and destroyed from there once they hold none, so no destructor ever
+// reaches a third level.
 TranslatedMessage::~TranslatedMessage() {
+    if (holdsNested()) {
+        std::vector<TranslatedMessage> pending;
+        try {
+            releaseNested(pending);
+            while (!pending.empty()) {
+                TranslatedMessage last(std::move(pending.back()));
+                pending.pop_back();
+                last.releaseNested(pending);
+            }
+        } catch (const std::bad_alloc&) {
+            // No room for the list: what is left goes one level per call.
+        }
+    }
     delete subMessages;
     subMessages = nullptr;
+}
+
+bool TranslatedMessage::holdsNested() const {
+    if (subMessages != nullptr) return true;
+    for (const auto& entry : parameters)
+        if (entry.second.type == Param::Message) return true;
+    return false;
+}
+
+void TranslatedMessage::releaseNested(std::vector<TranslatedMessage>& pending) {
+    for (auto& entry : parameters) {
+        Param& param = entry.second;
+        if (param.type != Param::Message) continue;
+        if (param.messageValue->holdsNested()) pending.push_back(std::move(*param.messageValue));
+        param.DestroyValue();
+    }
+    if (subMessages != nullptr) {
+        for (TranslatedMessage& sub : *subMessages)
+            if (sub.holdsNested()) pending.push_back(std::move(sub));
+        delete subMessages;
+        subMessages = nullptr;
+    }
 }
 
 void TranslatedMessage::clear() {
     parameters.clear();
     delete subMessages;
     subMessages = nullptr;
-}
-
-void TranslatedMessage::fromData(QVPSBinDataReader& reader) { fromDataAt(reader, 0); }
-
-void TranslatedMessage::fromBuffer(const std::string& bytes) {
-    QVPS_StringInputStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-    QVPSBinDataReader reader(stream);
-    fromData(reader);
-}
-
-void TranslatedMessage::fromDataAt(QVPSBinDataReader& reader, int depth) {
-    // Stored messages come from outside: deep nesting must fail, not exhaust the stack.
-    if (depth > maxNesting) throw QVS::Exception(u"TranslatedMessage::fromData nesting too deep");
-    clear();
-    const uint8_t tag = reader.PeekUChar();
-    if (tag == 4) {
-        reader.ReadUChar();
-        reader.GetSignedLong(id);
-        reader.GetUnicodeString(text);
-        return;
-    }
-    if (tag != 5 && tag != 6) throw QVS::Exception(u"TranslatedMessage::fromData type check");
-    reader.ReadUChar();
-    plural = (tag == 6);
-    reader.GetSignedLong(id);
-    reader.GetUnicodeString(text);
-    uint32_t n = 0;
-    reader.GetUnsignedLong(n);
-    // Counts are not trusted for reserving: every entry costs input bytes.
-    for (uint32_t i = 0; i < n; ++i) {
-        parameters.emplace_back();
-        std::pair<std::string, Param>& entry = parameters.back();
-        reader.GetASCIIString(entry.first);
-        entry.second.fromDataAt(reader, depth);
-    }
-    if (plural) return;
-    uint32_t m = 0;
-    reader.GetUnsignedLong(m);
-    if (m == 0) return;
-    subMessages = new std::vector<TranslatedMessage>();
-    for (uint32_t i = 0; i < m; ++i) {
-        subMessages->emplace_back();
-        subMessages->back().fromDataAt(reader, depth + 1);
-    }
 }

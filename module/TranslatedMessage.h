@@ -10,6 +10,7 @@
 class QVPSBinDataReader;
 class Translator;
 class SubstitutionObserver;
+class StoredMessageReader;
 
 // A language-neutral stored message: a text id with a default text, named
 // parameters, optional sub-messages and an optional plural form.
@@ -58,8 +59,12 @@ public:
 
     private:
         friend class TranslatedMessage;
-        void fromDataAt(QVPSBinDataReader& reader, int depth);
-        void copyValue(const Param& other);
+        // Copies the value other holds; a nested message whole when deep,
+        // else as an empty message for the caller to fill.
+        void copyValue(const Param& other, bool deep);
+        // Takes the value other holds; other is left holding none.
+        void takeValue(Param& other) noexcept;
+        void copyNumber(const Param& other) noexcept;
     };
 
     TranslatedMessage();
@@ -79,7 +84,9 @@ public:
     bool substituteParam(const std::string& placeholder, std::u16string& out, Translator* translator,
                          SubstitutionObserver* observer) const;
 
-    // Reading, rendering, copying and destroying recurse once per level.
+    // Stored messages nest at most this deep. Reading, rendering, copying and
+    // destroying keep the levels they are in on the heap, so that any nesting
+    // takes the same thread stack.
     static constexpr int maxNesting = 1000;
     // One rendering may write and consume at most
     // max(renderFloor, renderFactor x the units the message holds) units, so
@@ -97,6 +104,10 @@ public:
     std::vector<TranslatedMessage>* subMessages = nullptr;  // owned, or none
 
 private:
-    void fromDataAt(QVPSBinDataReader& reader, int depth);
+    friend class StoredMessageReader;
     void clear();
+    // Destroys the nested messages that hold none themselves and moves the
+    // others to pending: this message then holds none.
+    void releaseNested(std::vector<TranslatedMessage>& pending);
+    bool holdsNested() const;
 };

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,23 +19,34 @@ constexpr size_t npos = std::u16string_view::npos;
 
 // What a message holds, counted about as it is stored: texts and names by
 // their length, numbers by their width, one more for each item.
-size_t heldUnits(const TranslatedMessage& message);
-
-size_t heldUnits(const Param& param) {
+size_t ownUnits(const Param& param) {
     switch (param.type) {
     case Param::String: return 1 + param.stringValue->text.size();
-    case Param::Message: return heldUnits(*param.messageValue);
+    case Param::Message: return 0;  // counted as a message
     case Param::Real: return 8;
     default: return 4;
     }
 }
 
-size_t heldUnits(const TranslatedMessage& message) {
-    size_t units = 1 + message.text.size();
-    for (const auto& entry : message.parameters) units += 1 + entry.first.size() + heldUnits(entry.second);
-    if (message.subMessages != nullptr)
-        for (const TranslatedMessage& sub : *message.subMessages) units += heldUnits(sub);
-    return units;
+size_t heldUnits(const TranslatedMessage& root) {
+    size_t units = 0;
+    std::vector<const TranslatedMessage*> pending;  // nested messages still to count
+    for (const TranslatedMessage* message = &root;;) {
+        units += 1 + message->text.size();
+        for (const auto& entry : message->parameters) {
+            units += 1 + entry.first.size() + ownUnits(entry.second);
+            if (entry.second.type == Param::Message) pending.push_back(entry.second.messageValue);
+        }
+        if (message->subMessages != nullptr)
+            for (const TranslatedMessage& sub : *message->subMessages) pending.push_back(&sub);
+        if (pending.empty()) return units;
+        message = pending.back();
+        pending.pop_back();
+    }
+}
+
+size_t heldUnits(const Param& param) {
+    return ownUnits(param) + (param.type == Param::Message ? heldUnits(*param.messageValue) : 0);
 }
 
 std::string narrowLowBytes(std::u16string_view text) {
@@ -69,11 +81,15 @@ private:
 // in down to every nested level. Everything is appended to one output, so no
 // text is shifted per placeholder or copied per level, and the work (units
 // written, placeholders consumed, texts scanned, messages entered) is counted
-// against a budget relative to what the rendered data holds.
+// against a budget relative to what the rendered data holds. The messages it
+// is in are kept in a list, not in calls, so any nesting takes the same stack.
 class Rendering {
 public:
-    Rendering(size_t held, Translator* translator, SubstitutionObserver* observer)
-        : remaining(std::max(TranslatedMessage::renderFloor, TranslatedMessage::renderFactor * held)),
+    // Renders from root, a message or a parameter: what it holds sets the budget.
+    template <class Root>
+    Rendering(const Root& root, Translator* translator, SubstitutionObserver* observer)
+        : held([](const void* root) { return heldUnits(*static_cast<const Root*>(root)); }),
+          root(&root),
           translator(translator),
           observer(observer) {}
 
@@ -82,9 +98,41 @@ public:
     void param(const Param& param, const std::string& unitList, std::u16string& out);
 
 private:
+    // A message being rendered: its text, scanned for placeholders up to a
+    // nested message that one of them renders, then its sub-messages.
+    struct Level {
+        const TranslatedMessage* message;
+        std::u16string_view text;
+        std::unique_ptr<std::u16string> translated;  // the text, when a translator gave it
+        bool scanning = false;
+        size_t pos = 0;      // the scan goes on here
+        size_t written = 0;  // the text before this is in out
+        size_t subMessagesDone = 0;
+        // The parameter this message is the value of, for the observer.
+        bool observed = false;
+        std::string name;
+        size_t start = 0;
+    };
+    // A parameter that a placeholder names, and the unit list it gives.
+    struct Named {
+        const Param* param = nullptr;
+        std::string name;
+        std::string unitList;
+    };
+
     void charge(size_t units) {
-        if (units > remaining) throw QVS::Exception(u"TranslatedMessage::substitute Output too large");
+        if (units > remaining) grow(units);
         remaining -= units;
+    }
+    // The budget starts at the floor; what the data holds is counted only
+    // when a rendering gets that far, which few do.
+    void grow(size_t units) {
+        if (held != nullptr) {
+            const size_t budget = std::max(TranslatedMessage::renderFloor, TranslatedMessage::renderFactor * held(root));
+            remaining += budget - TranslatedMessage::renderFloor;
+            held = nullptr;
+        }
+        if (units > remaining) throw QVS::Exception(u"TranslatedMessage::substitute Output too large");
     }
     void append(std::u16string& out, std::u16string_view text) {
         charge(text.size());
@@ -95,54 +143,112 @@ private:
     void credit(const void* owner, size_t units) {
         if (credited.insert(owner).second) remaining += TranslatedMessage::renderFactor * units;
     }
-    void placeholders(const TranslatedMessage& message, std::u16string_view text, std::u16string& out);
+    void enter(const TranslatedMessage& message, std::u16string& out, Named* observed);
+    void run(std::u16string& out);
+    const TranslatedMessage* scan(Level& level, std::u16string& out, Named& nested);
+    Named named(const TranslatedMessage& message, const std::string& placeholder);
     const Param* find(const TranslatedMessage& message, std::string_view name);
+    void scalar(const Param& param, const std::string& unitList, std::u16string& out);
+    void observe(const std::string& name, const std::u16string& out, size_t start) {
+        if (observer != nullptr) observer->parameterSubstituted(name, out.substr(start), translator);
+    }
 
-    size_t remaining;
+    size_t (*held)(const void* root);  // none once counted
+    const void* root;
+    size_t remaining = TranslatedMessage::renderFloor;
     Translator* translator;
     SubstitutionObserver* observer;
+    std::vector<Level> levels;
     std::unordered_map<const TranslatedMessage*, ParamIndex> indexes;
     std::unordered_set<const void*> credited;
 };
 
 void Rendering::message(const TranslatedMessage& message, std::u16string& out) {
+    enter(message, out, nullptr);
+    run(out);
+}
+
+// Starts a message: picks its text and form, and appends the text at once
+// unless placeholders are to be looked for. Only a message with more to
+// render, placeholders or sub-messages, becomes a level for run.
+void Rendering::enter(const TranslatedMessage& message, std::u16string& out, Named* observed) {
     charge(1);
-    std::u16string translated;
+    const size_t start = out.size();
+    std::unique_ptr<std::u16string> translated;
     std::u16string_view text = message.text;
     if (message.id != 0 && translator != nullptr) {
-        translator->translate(message.id, message.text, translated);
-        credit(&message, translated.size());
-        text = translated;
+        translated = std::make_unique<std::u16string>();
+        translator->translate(message.id, message.text, *translated);
+        credit(&message, translated->size());
+        text = *translated;
     }
-    if (text.empty() && message.subMessages == nullptr) return;
-
-    if (message.plural) {
-        const size_t bar = text.find(u'|');
-        if (bar == npos) throw QVS::Exception(u"TranslatedMessage::substitute Error in Plural");
-        charge(bar + 1);  // scanned, whichever form is taken
-        bool singular = false;
-        if (!message.parameters.empty()) {
-            const Param& first = message.parameters.front().second;
-            singular = (first.type == Param::Signed && first.signedValue == 1) ||
-                       (first.type == Param::Unsigned && first.unsignedValue == 1);
+    bool scanning = false;
+    // An empty text without sub-messages renders as nothing at all.
+    if (!text.empty() || message.subMessages != nullptr) {
+        if (message.plural) {
+            const size_t bar = text.find(u'|');
+            if (bar == npos) throw QVS::Exception(u"TranslatedMessage::substitute Error in Plural");
+            charge(bar + 1);  // scanned, whichever form is taken
+            bool singular = false;
+            if (!message.parameters.empty()) {
+                const Param& first = message.parameters.front().second;
+                singular = (first.type == Param::Signed && first.signedValue == 1) ||
+                           (first.type == Param::Unsigned && first.unsignedValue == 1);
+            }
+            text = singular ? text.substr(0, bar) : text.substr(bar + 1);
         }
-        text = singular ? text.substr(0, bar) : text.substr(bar + 1);
+        scanning = !message.parameters.empty() && (text.find(u"%^") != npos || text.find(u"%!") != npos);
+        if (!scanning) append(out, text);
     }
+    if (!scanning && message.subMessages == nullptr) {
+        if (observed != nullptr) observe(observed->name, out, start);
+        return;
+    }
+    levels.reserve(8);  // most messages nest a few levels: room for them at once
+    Level& level = levels.emplace_back();
+    level.message = &message;
+    level.text = text;
+    level.translated = std::move(translated);  // the text stays where it is
+    level.scanning = scanning;
+    if (observed != nullptr) {
+        level.observed = true;
+        level.name = std::move(observed->name);
+        level.start = start;
+    }
+}
 
-    if (!message.parameters.empty() && (text.find(u"%^") != npos || text.find(u"%!") != npos))
-        placeholders(message, text, out);
-    else
-        append(out, text);
-
-    if (message.subMessages != nullptr)
-        for (const TranslatedMessage& sub : *message.subMessages) this->message(sub, out);
+void Rendering::run(std::u16string& out) {
+    while (!levels.empty()) {
+        Level& level = levels.back();  // not touched once a level is added
+        if (level.scanning) {
+            Named nested;
+            if (const TranslatedMessage* inner = scan(level, out, nested)) {
+                enter(*inner, out, &nested);
+                continue;
+            }
+            level.scanning = false;
+        }
+        const std::vector<TranslatedMessage>* subMessages = level.message->subMessages;
+        if (subMessages != nullptr && level.subMessagesDone < subMessages->size()) {
+            enter((*subMessages)[level.subMessagesDone++], out, nullptr);
+            continue;
+        }
+        if (!level.observed) {
+            levels.pop_back();
+            continue;
+        }
+        const std::string name = std::move(level.name);
+        const size_t start = level.start;
+        levels.pop_back();
+        observe(name, out, start);
+    }
 }
 
 // Placeholders are found in the message's own text only: a rendered
 // parameter is never scanned again, and a dropped one leaves no trace.
-void Rendering::placeholders(const TranslatedMessage& message, std::u16string_view text, std::u16string& out) {
-    size_t written = 0;  // the text before this is in out
-    size_t pos = 0;
+const TranslatedMessage* Rendering::scan(Level& level, std::u16string& out, Named& nested) {
+    const std::u16string_view text = level.text;
+    size_t pos = level.pos;
     while ((pos = text.find(u'%', pos)) != npos) {
         size_t close = npos;
         if (pos + 1 < text.size() && text[pos + 1] == u'^') {
@@ -153,25 +259,41 @@ void Rendering::placeholders(const TranslatedMessage& message, std::u16string_vi
             ++pos;
             continue;
         }
-        append(out, text.substr(written, pos - written));
+        append(out, text.substr(level.written, pos - level.written));
         charge(close + 1 - pos);
         // "%^name^%"; in "%^%" the two carets are one and the name is empty.
         const size_t nameStart = pos + 2;
         const size_t nameLength = close - 1 > nameStart ? close - 1 - nameStart : 0;
-        placeholder(message, narrowLowBytes(text.substr(nameStart, nameLength)), out);
-        pos = written = close + 1;
+        Named found = named(*level.message, narrowLowBytes(text.substr(nameStart, nameLength)));
+        pos = level.pos = level.written = close + 1;
+        if (found.param == nullptr) continue;
+        if (found.param->type == Param::Message) {
+            nested = std::move(found);
+            return nested.param->messageValue;
+        }
+        const size_t start = out.size();
+        scalar(*found.param, found.unitList, out);
+        observe(found.name, out, start);
     }
-    append(out, text.substr(written));
+    append(out, text.substr(level.written));
+    return nullptr;
+}
+
+Rendering::Named Rendering::named(const TranslatedMessage& message, const std::string& placeholder) {
+    const size_t colon = placeholder.find(':');
+    Named result;
+    result.name = placeholder.substr(0, colon);
+    result.param = find(message, result.name);
+    if (result.param != nullptr && colon != std::string::npos) result.unitList = placeholder.substr(colon + 1);
+    return result;
 }
 
 bool Rendering::placeholder(const TranslatedMessage& message, const std::string& placeholder, std::u16string& out) {
-    const size_t colon = placeholder.find(':');
-    const std::string name = placeholder.substr(0, colon);
-    const Param* found = find(message, name);
-    if (found == nullptr) return false;
+    const Named found = named(message, placeholder);
+    if (found.param == nullptr) return false;
     const size_t start = out.size();
-    param(*found, colon == std::string::npos ? std::string() : placeholder.substr(colon + 1), out);
-    if (observer != nullptr) observer->parameterSubstituted(name, out.substr(start), translator);
+    param(*found.param, found.unitList, out);
+    observe(found.name, out, start);
     return true;
 }
 
@@ -189,6 +311,12 @@ const Param* Rendering::find(const TranslatedMessage& message, std::string_view 
 }
 
 void Rendering::param(const Param& param, const std::string& unitList, std::u16string& out) {
+    if (param.type == Param::Message) return message(*param.messageValue, out);
+    scalar(param, unitList, out);
+}
+
+// Any parameter but a nested message.
+void Rendering::scalar(const Param& param, const std::string& unitList, std::u16string& out) {
     std::u16string text;
     switch (param.type) {
     case Param::Signed:
@@ -211,8 +339,6 @@ void Rendering::param(const Param& param, const std::string& unitList, std::u16s
         credit(&string, text.size());
         break;
     }
-    case Param::Message:
-        return message(*param.messageValue, out);
     default:
         throw QVS::Exception(u"TranslatedMessage::Param::translate not implemented");
     }
@@ -223,7 +349,7 @@ void Rendering::param(const Param& param, const std::string& unitList, std::u16s
 
 std::u16string& TranslatedMessage::Param::translate(const std::string& unitList, std::u16string& out,
                                                     Translator* translator, SubstitutionObserver* observer) const {
-    Rendering rendering(heldUnits(*this), translator, observer);
+    Rendering rendering(*this, translator, observer);
     std::u16string result;
     rendering.param(*this, unitList, result);
     out.swap(result);
@@ -236,7 +362,7 @@ std::u16string& TranslatedMessage::substitute(std::u16string& out, Translator* t
 
 std::u16string& TranslatedMessage::substitute(std::u16string& out, Translator* translator,
                                               SubstitutionObserver* observer) const {
-    Rendering rendering(heldUnits(*this), translator, observer);
+    Rendering rendering(*this, translator, observer);
     std::u16string result;
     rendering.message(*this, result);
     out.swap(result);
@@ -245,7 +371,7 @@ std::u16string& TranslatedMessage::substitute(std::u16string& out, Translator* t
 
 bool TranslatedMessage::substituteParam(const std::string& placeholder, std::u16string& out, Translator* translator,
                                         SubstitutionObserver* observer) const {
-    Rendering rendering(heldUnits(*this), translator, observer);
+    Rendering rendering(*this, translator, observer);
     std::u16string result;
     if (!rendering.placeholder(*this, placeholder, result)) return false;
     out.swap(result);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "module/TranslatedMessage.h"
 #include "module/Translator.h"
@@ -101,6 +106,65 @@ TEST(StoredMessage, AllParameterKindsAndNestedMessage) {
     EXPECT_EQ(copy.parameters[4].second.messageValue->text, u"inner");
 }
 
+namespace {
+
+// What a parameter holds, exactly, to compare copies by.
+std::string held(const TranslatedMessage::Param& param) {
+    using Param = TranslatedMessage::Param;
+    char real[40];
+    switch (param.type) {
+    case Param::None: return "none";
+    case Param::Signed: return "signed " + std::to_string(param.signedValue);
+    case Param::Unsigned: return "unsigned " + std::to_string(param.unsignedValue);
+    case Param::Real: std::snprintf(real, sizeof real, "real %a", param.realValue); return real;
+    case Param::String:
+        return "string " + std::to_string(param.stringValue->id) + " " + QVS::toNarrow(param.stringValue->text);
+    case Param::Message: {
+        std::u16string out;
+        return "message " + QVS::toNarrow(param.messageValue->substitute(out, nullptr));
+    }
+    }
+    return "unknown";
+}
+
+}  // namespace
+
+TEST(StoredMessage, ParametersCopyAndMoveTheValueTheyHold) {
+    using Param = TranslatedMessage::Param;
+    TranslatedMessage nested;
+    nested.fromBuffer(message(0, u"<%^k^%>", signedParam("k", -3), 1, plain(0, u"sub"), 1));
+    const Param kinds[] = {Param(),
+                           Param::makeSigned(-5),
+                           Param::makeUnsigned(4000000000u),
+                           Param::makeReal(0.1),
+                           Param::makeString(TranslatedString(3, u"str")),
+                           Param::makeMessage(nested)};
+    for (const Param& original : kinds) {
+        const std::string expected = held(original);
+        SCOPED_TRACE(expected);
+        Param copy(original);
+        EXPECT_EQ(held(copy), expected);
+        if (copy.type == Param::String) {
+            EXPECT_NE(copy.stringValue, original.stringValue);
+        }
+        if (copy.type == Param::Message) {
+            EXPECT_NE(copy.messageValue, original.messageValue);
+        }
+        Param moved(std::move(copy));
+        EXPECT_EQ(held(moved), expected);
+        EXPECT_EQ(copy.type, Param::None);  // the value has one owner
+        for (const Param& before : kinds) {
+            Param assigned(before);
+            assigned = original;
+            EXPECT_EQ(held(assigned), expected);
+            const Param& alias = assigned;
+            assigned = alias;
+            EXPECT_EQ(held(assigned), expected);
+        }
+    }
+    EXPECT_EQ(held(kinds[5]), "message <-3>sub");
+}
+
 TEST(StoredMessage, PluralReadsNoSubMessageCount) {
     TranslatedMessage m;
     // 0xFF would be an invalid count; a plural message never reads it.
@@ -151,6 +215,13 @@ TEST(StoredMessage, Failures) {
     // A string cut short and a value of the wrong type fail in the reader.
     EXPECT_NE(failureOf(plain(0, u"abc").substr(0, 5)), "no failure");
     EXPECT_NE(failureOf(raw({4}) + f64(1.5) + ustr(u"x")), "no failure");
+    // What was read before a failure stays; a number cut short is a
+    // parameter of its type with the value 0, not what the memory held.
+    const std::string whole = message(0, u"", realParam("r", 1.5), 1);
+    TranslatedMessage partial;
+    EXPECT_THROW(partial.fromBuffer(whole.substr(0, whole.size() - 6)), QVS::Throwable);
+    ASSERT_EQ(partial.parameters.size(), 1u);
+    EXPECT_EQ(held(partial.parameters[0].second), held(TranslatedMessage::Param::makeReal(0)));
 }
 
 TEST(StoredMessage, NestingIsCapped) {
@@ -166,6 +237,86 @@ TEST(StoredMessage, NestingIsCapped) {
     std::string subs = plain(0, u"x");
     for (int i = 0; i < TranslatedMessage::maxNesting + 5; ++i) subs = message(0, u"", std::string(), 0, subs, 1);
     EXPECT_EQ(failureOf(subs), "TranslatedMessage::fromData nesting too deep");
+}
+
+namespace {
+
+// Runs f on a thread with the given stack, as embedding hosts give their
+// threads; running out of it ends the test program.
+void onStackOf(size_t bytes, const std::function<void()>& f) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t thread;
+    auto call = [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&f)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// Chains of `depth` levels around a leaf message: through message parameters,
+// through plural message parameters and through sub-messages; each with the
+// text it renders to.
+struct Chain {
+    const char* what;
+    std::string (*wrap)(const std::string& inner);
+    std::u16string (*rendered)(int depth);
+};
+
+const Chain chains[] = {
+    {"parameters", [](const std::string& inner) { return message(0, u"%^p^%", messageParam("p", inner), 1); },
+     [](int) { return std::u16string(u"leaf"); }},
+    {"plural parameters",
+     [](const std::string& inner) {
+         return pluralMessage(0, u"(%^p^%)|many", signedParam("n", 1) + messageParam("p", inner), 2);
+     },
+     [](int depth) { return std::u16string(depth, u'(') + u"leaf" + std::u16string(depth, u')'); }},
+    {"sub-messages", [](const std::string& inner) { return message(0, u"s", std::string(), 0, inner, 1); },
+     [](int depth) { return std::u16string(depth, u's') + u"leaf"; }},
+};
+
+std::string chainOf(const Chain& chain, int depth) {
+    std::string bytes = message(0, u"leaf", std::string(), 0);  // a level, where a plain text would be a string
+    for (int i = 0; i < depth; ++i) bytes = chain.wrap(bytes);
+    return bytes;
+}
+
+}  // namespace
+
+// Reading, rendering, copying and destroying keep their levels off the
+// thread's stack: a message nested as deep as the reader allows is handled
+// on a stack far smaller than its levels would take one frame each.
+TEST(StoredMessage, NestingAtTheLimitNeedsNoLargeStack) {
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.what);
+        const std::string atLimit = chainOf(chain, TranslatedMessage::maxNesting);
+        const std::string pastLimit = chain.wrap(atLimit);
+        const std::u16string expected = chain.rendered(TranslatedMessage::maxNesting);
+        onStackOf(128 * 1024, [&] {
+            EXPECT_EQ(render(atLimit), expected);
+            EXPECT_EQ(failureOf(pastLimit), "TranslatedMessage::fromData nesting too deep");
+
+            auto read = std::make_unique<TranslatedMessage>();
+            read->fromBuffer(atLimit);
+            TranslatedMessage copy(*read);
+            TranslatedMessage assigned;
+            assigned = copy;
+            read.reset();
+            std::u16string out;
+            EXPECT_EQ(assigned.substitute(out, nullptr), expected);
+            if (!copy.parameters.empty()) {  // the nested message one level down
+                const std::u16string below = chain.rendered(TranslatedMessage::maxNesting - 1);
+                const TranslatedMessage::Param nested(copy.parameters.back().second);
+                EXPECT_EQ(nested.translate("", out, nullptr, nullptr), below);
+                out.clear();
+                EXPECT_TRUE(copy.substituteParam("p", out, nullptr, nullptr));
+                EXPECT_EQ(out, below);
+            }
+        });
+    }
 }
 
 // ---- Rendering -----------------------------------------------------------------
@@ -300,6 +451,13 @@ TEST(Substitute, ObserverSeesEachRenderedParameter) {
     ASSERT_EQ(recorder.seen.size(), 2u);
     EXPECT_EQ(recorder.seen[0], std::make_pair(std::string("a"), std::u16string(u"1")));
     EXPECT_EQ(recorder.seen[1], std::make_pair(std::string("b"), std::u16string(u"25.4 mm")));
+    // A nested message's own parameters are seen first, then the message
+    // with all it rendered.
+    recorder.seen.clear();
+    const std::string inner = message(0, u"<%^k^%>", signedParam("k", 5), 1, plain(0, u"+"), 1);
+    render(message(0, u"%^m^%%^m^%", messageParam("m", inner), 1), nullptr, &recorder);
+    using Seen = std::vector<std::pair<std::string, std::u16string>>;
+    EXPECT_EQ(recorder.seen, (Seen{{"k", u"5"}, {"m", u"<5>+"}, {"k", u"5"}, {"m", u"<5>+"}}));
 }
 
 TEST(Substitute, RepeatedNestedPlaceholdersCannotExplode) {

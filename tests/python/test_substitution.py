@@ -1,5 +1,8 @@
 """TrMsgSubstitute and TrStrSubstitute end to end, byte for byte."""
 import math
+import os
+import subprocess
+import sys
 
 import pytest
 from hypothesis import given, settings, strategies as st
@@ -117,6 +120,54 @@ def test_hostile_nesting_and_expansion_fail_cleanly():
     square = message(0, "%^p^%" * 2**16, [("p", string(0, "s" * 2**16))])
     with pytest.raises(RuntimeError, match="Output too large"):
         Quorin2.TrMsgSubstitute(square)
+
+
+# The reader's nesting limit: messages nested this many levels around a leaf.
+NESTING_LIMIT = 1000
+
+# Renders the bytes on standard input on a thread with the stack size given,
+# and prints the text or the error.
+SMALL_STACK_CHILD = """
+import sys, threading
+import Quorin2
+data = sys.stdin.buffer.read()
+result = []
+def render():
+    try:
+        result.append(Quorin2.TrMsgSubstitute(data))
+    except RuntimeError as error:
+        result.append("RuntimeError: %s" % error)
+threading.stack_size(int(sys.argv[1]))
+thread = threading.Thread(target=render)
+thread.start()
+thread.join()
+sys.stdout.write(result[0])
+"""
+
+CHAINS = {
+    "parameters": (lambda inner: message(0, "%^p^%", [("p", inner)]), lambda depth: "leaf"),
+    "plural parameters": (lambda inner: plural(0, "(%^p^%)|many", [("n", signed(1)), ("p", inner)]),
+                          lambda depth: "(" * depth + "leaf" + ")" * depth),
+    "sub-messages": (lambda inner: message(0, "s", [], [inner]), lambda depth: "s" * depth + "leaf"),
+}
+
+
+@pytest.mark.parametrize("stack_kib", [128, 512])
+@pytest.mark.parametrize("chain", list(CHAINS))
+def test_nesting_at_the_limit_renders_on_small_thread_stacks(chain, stack_kib):
+    """Embedding hosts give their threads small stacks: a message nested as
+    deep as the reader allows renders there, and one level more is refused.
+    In a child interpreter, so that running out of stack fails this test only."""
+    wrap, rendered = CHAINS[chain]
+    data = message(0, "leaf")  # a level of its own, where a parameter would read a plain text as a string
+    for _ in range(NESTING_LIMIT):
+        data = wrap(data)
+    for stored, expected in [(data, rendered(NESTING_LIMIT)),
+                             (wrap(data), "RuntimeError: Exception: TranslatedMessage::fromData nesting too deep")]:
+        child = subprocess.run([sys.executable, "-c", SMALL_STACK_CHILD, str(stack_kib * 1024)], input=stored,
+                               capture_output=True, timeout=300)
+        assert child.returncode == 0, child.stderr.decode(errors="replace")[-2000:]
+        assert child.stdout.decode() == expected
 
 
 def test_outputs_no_larger_than_their_input_are_never_refused():
