@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <atomic>
@@ -146,6 +147,37 @@ TEST(ThreadHandle, IdentityAndRecordedPriority)
     EXPECT_FALSE(setThreadPriority(event, PriorityNormal));
     closeHandle(event);
     closeHandle(real);
+}
+
+TEST(ThreadHandle, ARecordGoesWithItsThreadAndItsLastHandle)
+{
+    // A handle keeps the record of a thread that has ended readable.
+    Handle ended = nullptr;
+    std::thread([&] {
+        EXPECT_TRUE(setThreadPriority(getCurrentThread(), PriorityHighest));
+        ended = duplicateHandle(getCurrentThread());
+    }).join();
+    EXPECT_EQ(PriorityHighest, getThreadPriority(ended));
+    closeHandle(ended);
+    std::thread([] { EXPECT_EQ(PriorityNormal, getThreadPriority(getCurrentThread())); }).join();
+
+    // Threads that come and go, recording priorities through both kinds of
+    // handle, leave nothing behind.
+    auto oneThread = [] {
+        std::thread([] {
+            EXPECT_TRUE(setThreadPriority(getCurrentThread(), PriorityLowest));
+            Handle self = duplicateHandle(getCurrentThread());
+            EXPECT_TRUE(setThreadPriority(self, PriorityAboveNormal));
+            closeHandle(self);
+        }).join();
+    };
+    for (int i = 0; i < 100; ++i)
+        oneThread();
+    const auto before = static_cast<long long>(mallinfo2().uordblks);
+    const int threads = 1500;
+    for (int i = 0; i < threads; ++i)
+        oneThread();
+    EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - before, 8LL * threads);
 }
 
 TEST(ThreadLocal, SlotsArePerThreadAndStartNull)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -103,6 +104,25 @@ TEST(Thread, ThreadThatEndsLeavesItsGroup)
     std::vector<RCHandle<Thread>> list;
     EXPECT_EQ(0, group->enumerate(list, false));
     EXPECT_NO_THROW(group->destroy());
+}
+
+TEST(Thread, ThreadsThatComeAndGoLeaveNothingBehind)
+{
+    // Each one is what a worker thread of a conversion makes of itself.
+    auto oneThread = [] {
+        onOtherThread([] {
+            auto* t = new Thread(Thread::identityOfCallingThread(), false);
+            t->setPriority(7);
+        });
+    };
+    initializeThreads();
+    for (int i = 0; i < 100; ++i)
+        oneThread();
+    const auto before = static_cast<long long>(mallinfo2().uordblks);
+    const int threads = 1500;
+    for (int i = 0; i < threads; ++i)
+        oneThread();
+    EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - before, 8LL * threads);
 }
 
 TEST(Thread, PriorityMapping)
