@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -178,6 +181,25 @@ TEST(ThreadHandle, ARecordGoesWithItsThreadAndItsLastHandle)
     for (int i = 0; i < threads; ++i)
         oneThread();
     EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - before, 8LL * threads);
+}
+
+TEST(ThreadId, AChildForkedFromAnyThreadHasItsOwnIds)
+{
+    const uint32_t parent = currentProcessId();
+    int status = -1;
+    std::thread([&] {
+        const uint32_t forking = currentThreadId();  // kept before the fork
+        const pid_t child = fork();
+        if (child == 0) {
+            const bool ok = currentThreadId() == static_cast<uint32_t>(syscall(SYS_gettid)) &&
+                            currentThreadId() != forking && currentProcessId() == static_cast<uint32_t>(getpid()) &&
+                            currentProcessId() != parent;
+            _exit(ok ? 0 : 1);
+        }
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+    }).join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(parent, currentProcessId());
 }
 
 TEST(ThreadLocal, SlotsArePerThreadAndStartNull)

@@ -1,11 +1,15 @@
-"""The module in a long-lived host: many conversions that start threads."""
+"""The module in a long-lived host: many conversions that start threads, and fork."""
 import ctypes
 import os
 import random
+import signal
+import threading
+import traceback
 
 import pytest
 
 import Quorin2
+from stored_bytes import message, signed
 
 
 def several_processors():
@@ -74,3 +78,36 @@ def test_conversions_that_start_workers_leave_nothing_behind(deflated):
         call(calls)
         grown.append((heap_in_use() - before) / calls)
     assert grown[-1] < 8, grown
+
+
+@pytest.mark.skipif(not hasattr(os, "fork"), reason="no fork here")
+def test_a_child_forked_from_another_thread_converts_and_renders(deflated):
+    binary = Quorin2.ToBinary(TEXT)
+    text = Quorin2.FromBinary(deflated)
+    back = Quorin2.FromBinary(binary)
+    nested = message(0, "%^n^% of %^m^%", [("n", signed(3)), ("m", message(0, "%^k^%!", [("k", signed(5))]))])
+    statuses = []
+
+    def fork_and_wait():
+        pid = os.fork()
+        if pid == 0:
+            code = 2
+            try:
+                signal.alarm(600)  # a child that hangs ends all the same
+                same = [Quorin2.ToBinary(TEXT) == binary, Quorin2.FromBinary(deflated) == text,
+                        Quorin2.ToBinary(text) == deflated, Quorin2.FromBinary(binary) == back,
+                        Quorin2.TrMsgSubstitute(nested) == "3 of 5!"]
+                print("child:", same, flush=True)
+                code = 0 if all(same) else 1
+            except BaseException:
+                traceback.print_exc()
+            finally:
+                os._exit(code)
+        statuses.append(os.waitpid(pid, 0)[1])
+
+    worker = threading.Thread(target=fork_and_wait)
+    worker.start()
+    worker.join()
+    assert os.waitstatus_to_exitcode(statuses[0]) == 0
+    # The parent goes on as before.
+    assert Quorin2.ToBinary(TEXT) == binary
