@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadLocal.h"
+#include "platform/tests/HeapGrowth.h"
 
 using namespace QVPlatform;
 using namespace std::chrono_literals;
@@ -174,13 +174,7 @@ TEST(ThreadHandle, ARecordGoesWithItsThreadAndItsLastHandle)
             closeHandle(self);
         }).join();
     };
-    for (int i = 0; i < 100; ++i)
-        oneThread();
-    const auto before = static_cast<long long>(mallinfo2().uordblks);
-    const int threads = 1500;
-    for (int i = 0; i < threads; ++i)
-        oneThread();
-    EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - before, 8LL * threads);
+    EXPECT_LT(heapLeftPerCall(oneThread), 8);
 }
 
 TEST(ThreadId, AChildForkedFromAnyThreadHasItsOwnIds)

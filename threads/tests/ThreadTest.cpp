@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
+#include "platform/tests/HeapGrowth.h"
 #include "threads/RCHandle.h"
 #include "threads/RCObject.h"
 #include "threads/Thread.h"
@@ -116,13 +116,7 @@ TEST(Thread, ThreadsThatComeAndGoLeaveNothingBehind)
         });
     };
     initializeThreads();
-    for (int i = 0; i < 100; ++i)
-        oneThread();
-    const auto before = static_cast<long long>(mallinfo2().uordblks);
-    const int threads = 1500;
-    for (int i = 0; i < threads; ++i)
-        oneThread();
-    EXPECT_LT(static_cast<long long>(mallinfo2().uordblks) - before, 8LL * threads);
+    EXPECT_LT(heapLeftPerCall(oneThread), 8);
 }
 
 TEST(Thread, PriorityMapping)
