@@ -23,6 +23,17 @@ function(quorin_tests name)
     return()
   endif()
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(QUORIN_TSAN)
+    # ThreadSanitizer's runtime defines the global operator new itself; a
+    # test file that replaces it to watch allocations cannot link beside it,
+    # so its tests stay out of that build (every other build runs them).
+    foreach(src IN LISTS tsrcs)
+      file(STRINGS ${src} replaces REGEX "^[ \t]*void\\*[ \t]+operator[ \t]+new[ \t]*\\(")
+      if(replaces)
+        list(REMOVE_ITEM tsrcs ${src})
+      endif()
+    endforeach()
+  endif()
   if(NOT tsrcs)
     return()
   endif()
@@ -30,7 +41,8 @@ function(quorin_tests name)
   target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name}_tests PRIVATE
     QUORIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  # Labelled by library, for runs of a few libraries' tests alone.
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8")
+    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${name})
 endfunction()

@@ -29,7 +29,7 @@ bool closeHandle(Handle h)
 Handle duplicateHandle(Handle h)
 {
     if (isPseudoHandle(h))
-        return new ThreadObject(getThreadId(h));
+        return new ThreadObject();
     if (!isObject(h))
         return nullptr;
     h->handles.fetch_add(1, std::memory_order_relaxed);

@@ -1,24 +1,59 @@
 #include "platform/ThreadHandle.h"
 
-#include <mutex>
-#include <unordered_map>
+#include <atomic>
+#include <new>
 
 #include "platform/ThreadId.h"
+#include "platform/ThreadLocal.h"
 
 namespace QVPlatform {
 
-namespace {
-
-// Recorded priorities by thread id, shared by every handle of a thread.
-struct PriorityTable {
-    std::mutex mutex;
-    std::unordered_map<uint32_t, int32_t> byThread;
+struct ThreadRecord {
+    std::atomic<int32_t> priority{PriorityNormal};
+    std::atomic<int32_t> holders{1};
 };
 
-PriorityTable& priorities()
+namespace {
+
+void releaseRecord(void* value)
 {
-    static PriorityTable* table = new PriorityTable;  // lives to process end
-    return *table;
+    auto* record = static_cast<ThreadRecord*>(value);
+    if (record != nullptr && record->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete record;
+}
+
+// Holds each thread's own reference to its record, given up when the thread
+// ends. Made on first use.
+TlsIndex recordSlot()
+{
+    static const TlsIndex slot = tlsAlloc(releaseRecord);
+    return slot;
+}
+
+// The calling thread's record, made when `make` is set and it has none yet.
+ThreadRecord* recordOfCallingThread(bool make)
+{
+    const TlsIndex slot = recordSlot();
+    auto* record = static_cast<ThreadRecord*>(tlsGetValue(slot));
+    if (record == nullptr && make) {
+        record = new (std::nothrow) ThreadRecord;
+        if (record != nullptr && !tlsSetValue(slot, record)) {
+            delete record;
+            record = nullptr;
+        }
+    }
+    return record;
+}
+
+// The record behind a thread handle; null for a handle that is not a
+// thread's, and for the calling thread's pseudo handle before anything was
+// recorded unless `make` is set.
+ThreadRecord* recordOf(Handle h, bool make)
+{
+    if (isPseudoHandle(h))
+        return recordOfCallingThread(make);
+    auto* thread = objectOf<ThreadObject>(h);
+    return thread != nullptr ? thread->getRecord() : nullptr;
 }
 
 bool isValidPriority(int32_t p)
@@ -28,7 +63,14 @@ bool isValidPriority(int32_t p)
 
 }  // namespace
 
-ThreadObject::ThreadObject(uint32_t threadId) : KernelObject(std::string()), threadId(threadId) {}
+ThreadObject::ThreadObject()
+    : KernelObject(std::string()), threadId(currentThreadId()), record(recordOfCallingThread(true))
+{
+    if (record != nullptr)
+        record->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+ThreadObject::~ThreadObject() { releaseRecord(record); }
 
 Handle getCurrentThread() { return currentThreadPseudoHandle(); }
 
@@ -42,25 +84,21 @@ uint32_t getThreadId(Handle h)
 
 int32_t getThreadPriority(Handle h, bool* ok)
 {
-    const uint32_t id = getThreadId(h);
+    const bool isThread = getThreadId(h) != 0;
     if (ok != nullptr)
-        *ok = id != 0;
-    if (id == 0)
-        return PriorityNormal;
-    PriorityTable& table = priorities();
-    std::lock_guard<std::mutex> hold(table.mutex);
-    auto it = table.byThread.find(id);
-    return it == table.byThread.end() ? PriorityNormal : it->second;
+        *ok = isThread;
+    const ThreadRecord* record = isThread ? recordOf(h, false) : nullptr;
+    return record != nullptr ? record->priority.load(std::memory_order_relaxed) : PriorityNormal;
 }
 
 bool setThreadPriority(Handle h, int32_t priority)
 {
-    const uint32_t id = getThreadId(h);
-    if (id == 0 || !isValidPriority(priority))
+    if (getThreadId(h) == 0 || !isValidPriority(priority))
         return false;
-    PriorityTable& table = priorities();
-    std::lock_guard<std::mutex> hold(table.mutex);
-    table.byThread[id] = priority;
+    ThreadRecord* record = recordOf(h, true);
+    if (record == nullptr)
+        return false;
+    record->priority.store(priority, std::memory_order_relaxed);
     return true;
 }
 

@@ -17,16 +17,29 @@ enum ThreadPriority : int32_t {
     PriorityTimeCritical = 15,
 };
 
-// A handle to one thread. The priority is recorded on the thread's record
-// only: the operating system's scheduling of the thread never changes (the
-// threads we describe belong to the host interpreter).
+// What one thread's handles share: its recorded priority. The operating
+// system's scheduling of the thread never changes (the threads we describe
+// belong to the host interpreter). The record lives as long as its thread or
+// a handle to it, whichever is longer, so a process that starts threads for
+// ever keeps no record of those that ended, and a thread that gets the id of
+// one that ended starts afresh.
+struct ThreadRecord;
+
+// A real handle to one thread, made on that thread (duplicateHandle of the
+// pseudo handle).
 class ThreadObject : public KernelObject {
 public:
-    explicit ThreadObject(uint32_t threadId);
+    // A handle to the calling thread.
+    ThreadObject();
+    ~ThreadObject() override;
     uint32_t getThreadId() const { return threadId; }
+    // Null when no record could be made; its priority then reads as normal
+    // and cannot be set.
+    ThreadRecord* getRecord() const { return record; }
 
 private:
     uint32_t threadId;
+    ThreadRecord* record;
 };
 
 Handle getCurrentThread();  // the pseudo handle

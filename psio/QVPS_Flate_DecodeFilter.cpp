@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <exception>
 #include <utility>
 
 #include "psio/QVPS_ChunkQueue.h"
@@ -95,24 +94,21 @@ void QVPS_Flate_DecodeFilter::StartWorker() {
     try {
         std::unique_ptr<Worker> w(new Worker());
         QVPS_ChunkQueue& queue = w->inflated;
+        // A failure escapes the job and reaches the reader through the queue.
         w->thread.reset(new QVPS_WorkerThread([this, &queue] {
-            try {
-                for (;;) {
-                    QVPS_ChunkPtr chunk = queue.Fresh(kInflatedChunk);
-                    // Output decoded before a failure still reaches the
-                    // reader, as it would without the worker.
-                    bool more = true;
-                    while (more && chunk->used < chunk->capacity)
-                        more = Inflate(chunk->data, chunk->used, chunk->capacity);
-                    if (chunk->used > 0 && !queue.Push(std::move(chunk))) return;
-                    if (!more) break;
-                    if (queue.Cancelled()) return;
-                }
-                if (status != Z_STREAM_END) failDecode();
-                queue.Close();
-            } catch (...) {
-                queue.Fail(std::current_exception());
+            for (;;) {
+                QVPS_ChunkPtr chunk = queue.Fresh(kInflatedChunk);
+                // Output decoded before a failure still reaches the reader,
+                // as it would without the worker.
+                bool more = true;
+                while (more && chunk->used < chunk->capacity)
+                    more = Inflate(chunk->data, chunk->used, chunk->capacity);
+                if (chunk->used > 0 && !queue.Push(std::move(chunk))) return;
+                if (!more) break;
+                if (queue.Cancelled()) return;
             }
+            if (status != Z_STREAM_END) failDecode();
+            queue.Close();
         }, queue));
         worker = std::move(w);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "psio/QVPS_WorkerThread.h"
 
+#include <exception>
 #include <utility>
 
 #include "platform/ProcessAffinity.h"
@@ -19,11 +20,19 @@ void runJob(const std::function<void()>& job, QVPS_ChunkQueue* waitedOn)
             // The job runs all the same, only unnamed in fault reports.
         }
     }
+    std::exception_ptr failure;
     try {
         job();
     } catch (...) {
+        failure = std::current_exception();
     }
-    if (waitedOn != nullptr)
+    if (waitedOn == nullptr)
+        return;
+    // The caller gets the job's own error (a std::bad_alloc stays one);
+    // a job that simply stopped leaves only the queue's own.
+    if (failure)
+        waitedOn->Fail(failure);
+    else
         waitedOn->FailIfOpen();
 }
 

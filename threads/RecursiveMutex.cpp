@@ -9,43 +9,43 @@ RecursiveMutex::RecursiveMutex(uint32_t spinCount) : stateLock(spinCount), holdL
 
 RecursiveMutex::~RecursiveMutex() = default;
 
+// No path takes holdLock while it holds stateLock: the owner holds holdLock
+// whenever it enters stateLock (to give up its last hold, say), so the
+// reverse order anywhere would close a cycle of lock order with it.
+
 void RecursiveMutex::acquire(int32_t n)
 {
     if (n < 1)
         return;
     const uint32_t self = QVPlatform::currentThreadId();
-    for (;;) {
-        bool taken = false;
-        stateLock.enter();
-        if (holdCount == 0) {
-            holdCount = n;
-            ownerId = self;
-            ownerHandle = QVPlatform::getCurrentThread();
-            holdLock.enter();
-            taken = true;
-        } else if (ownerId == self) {
-            holdCount += n;
-            taken = true;
-        }
-        stateLock.leave();
-        if (taken)
-            return;
-        // Blocks until the owner's last release; no queue, the first thread
-        // back at the state check wins.
-        holdLock.enter();
-        holdLock.leave();
-    }
+    stateLock.enter();
+    const bool reentered = holdCount > 0 && ownerId == self;
+    if (reentered)
+        holdCount += n;
+    stateLock.leave();
+    if (reentered)
+        return;
+    // Blocks until the owner's last release; whichever waiter the lock lets
+    // in first becomes the owner.
+    holdLock.enter();
+    stateLock.enter();
+    holdCount = n;
+    ownerId = self;
+    ownerHandle = QVPlatform::getCurrentThread();
+    stateLock.leave();
 }
 
 void RecursiveMutex::release()
 {
     stateLock.enter();
-    if (holdCount > 0 && ownerId == QVPlatform::currentThreadId() && --holdCount == 0) {
+    const bool last = holdCount > 0 && ownerId == QVPlatform::currentThreadId() && --holdCount == 0;
+    if (last) {
         ownerId = 0;
         ownerHandle = nullptr;
-        holdLock.leave();
     }
     stateLock.leave();
+    if (last)
+        holdLock.leave();
 }
 
 int32_t RecursiveMutex::releaseAll()
@@ -57,9 +57,10 @@ int32_t RecursiveMutex::releaseAll()
         holdCount = 0;
         ownerId = 0;
         ownerHandle = nullptr;
-        holdLock.leave();  // the owner entered it once, at its first hold
     }
     stateLock.leave();
+    if (held > 0)
+        holdLock.leave();  // the owner entered it once, at its first hold
     return held;
 }
 

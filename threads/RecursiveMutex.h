@@ -8,7 +8,8 @@
 namespace QVS {
 
 // A re-entrant lock that knows its owner. holdLock is held by the owner for
-// as long as it holds the lock; other threads block on it.
+// as long as it holds the lock; other threads block on it. stateLock guards
+// the fields; no thread takes holdLock while it holds stateLock.
 class RecursiveMutex {
 public:
     explicit RecursiveMutex(uint32_t spinCount = 0);

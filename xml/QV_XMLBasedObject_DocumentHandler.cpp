@@ -356,7 +356,7 @@ bool QV_XMLBasedObject_DocumentHandler::parseOnWorker(X::InputSource& source, ui
                 queue.Fail(failure);
             else
                 queue.Close();
-        }));
+        }, queue));
     } catch (...) {
         // No thread to be had: the parse runs here as always.
         parser->setDocumentHandler(this);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
 #include "platform/ThreadLocal.h"
+#include "platform/tests/HeapGrowth.h"
 
 using namespace QVPlatform;
 using namespace std::chrono_literals;
@@ -146,6 +150,50 @@ TEST(ThreadHandle, IdentityAndRecordedPriority)
     EXPECT_FALSE(setThreadPriority(event, PriorityNormal));
     closeHandle(event);
     closeHandle(real);
+}
+
+TEST(ThreadHandle, ARecordGoesWithItsThreadAndItsLastHandle)
+{
+    // A handle keeps the record of a thread that has ended readable.
+    Handle ended = nullptr;
+    std::thread([&] {
+        EXPECT_TRUE(setThreadPriority(getCurrentThread(), PriorityHighest));
+        ended = duplicateHandle(getCurrentThread());
+    }).join();
+    EXPECT_EQ(PriorityHighest, getThreadPriority(ended));
+    closeHandle(ended);
+    std::thread([] { EXPECT_EQ(PriorityNormal, getThreadPriority(getCurrentThread())); }).join();
+
+    // Threads that come and go, recording priorities through both kinds of
+    // handle, leave nothing behind.
+    auto oneThread = [] {
+        std::thread([] {
+            EXPECT_TRUE(setThreadPriority(getCurrentThread(), PriorityLowest));
+            Handle self = duplicateHandle(getCurrentThread());
+            EXPECT_TRUE(setThreadPriority(self, PriorityAboveNormal));
+            closeHandle(self);
+        }).join();
+    };
+    EXPECT_LT(heapLeftPerCall(oneThread), 8);
+}
+
+TEST(ThreadId, AChildForkedFromAnyThreadHasItsOwnIds)
+{
+    const uint32_t parent = currentProcessId();
+    int status = -1;
+    std::thread([&] {
+        const uint32_t forking = currentThreadId();  // kept before the fork
+        const pid_t child = fork();
+        if (child == 0) {
+            const bool ok = currentThreadId() == static_cast<uint32_t>(syscall(SYS_gettid)) &&
+                            currentThreadId() != forking && currentProcessId() == static_cast<uint32_t>(getpid()) &&
+                            currentProcessId() != parent;
+            _exit(ok ? 0 : 1);
+        }
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+    }).join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(parent, currentProcessId());
 }
 
 TEST(ThreadLocal, SlotsArePerThreadAndStartNull)

@@ -12,6 +12,7 @@
 
 #include "platform/ThreadHandle.h"
 #include "platform/ThreadId.h"
+#include "platform/tests/HeapGrowth.h"
 #include "threads/RCHandle.h"
 #include "threads/RCObject.h"
 #include "threads/Thread.h"
@@ -103,6 +104,19 @@ TEST(Thread, ThreadThatEndsLeavesItsGroup)
     std::vector<RCHandle<Thread>> list;
     EXPECT_EQ(0, group->enumerate(list, false));
     EXPECT_NO_THROW(group->destroy());
+}
+
+TEST(Thread, ThreadsThatComeAndGoLeaveNothingBehind)
+{
+    // Each one is what a worker thread of a conversion makes of itself.
+    auto oneThread = [] {
+        onOtherThread([] {
+            auto* t = new Thread(Thread::identityOfCallingThread(), false);
+            t->setPriority(7);
+        });
+    };
+    initializeThreads();
+    EXPECT_LT(heapLeftPerCall(oneThread), 8);
 }
 
 TEST(Thread, PriorityMapping)
