@@ -104,7 +104,12 @@ def test_tags_after_a_large_tag_keep_their_attributes_and_defaults():
         assert (head + b"\r\n", root) == (HEAD, b"<r>")
         # Unbound attributes come out in the order of their table.
         assert sorted(large.strip(b"\t<a/>").split()) == sorted(f'a{i}="{i}"'.encode() for i in range(300))
-        assert rest == b'\t<b c="1" d="x"/>\r\n\t<b e="2" d="x"/>\r\n\t<e/>\r\n</r>\r\n'
+        # Their order follows the order in which the process first met the
+        # names, so only the attributes themselves are compared.
+        b1, b2, tail = rest.split(b"\r\n", 2)
+        assert sorted(b1.strip(b"\t<b/>").split()) == [b'c="1"', b'd="x"']
+        assert sorted(b2.strip(b"\t<b/>").split()) == [b'd="x"', b'e="2"']
+        assert tail == b'\t<e/>\r\n</r>\r\n'
 
 
 # One large tag, or one element with many declared attributes, and then many
