@@ -94,7 +94,7 @@ QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpac
 QV_XMLQName QV_QuorinParser::ReadAttributeName(const QV_XMLNameSpace* elementNameSpace)
 {
     QV_XMLQName name = ReadName(elementNameSpace);
-    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace))
+    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace) || !attributeNames.insert(name))
         throw BadRecord();
     return name;
 }
@@ -124,10 +124,11 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 }
                 parser.ReadUChar();
                 QV_XMLQName name = parser.ReadName(inherited);
-                if (QV_XMLIsReservedNameSpace(name.getNameSpace())) {
+                if (QV_XMLIsXMLNSNameSpace(name.getNameSpace())) {
                     bad = true;
                     break;
                 }
+                parser.attributeNames.clear();
                 std::unique_ptr<QV_XMLBasedObject> object(createElement(name, parser));
                 if (!object) {
                     bad = true;

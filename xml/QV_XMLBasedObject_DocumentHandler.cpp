@@ -481,20 +481,29 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         QV_XMLSplitName split = nameCache.split(raw, list.getRawNameLength(i));
         const XMLCh* value = list.getValue(i);
         if (!AtomText(split.first).empty()) {
+            if (!QV_XMLIsNCName(split.second))
+                refuse(u"declared prefix is not a name");
             if (QV_XMLIsReservedBinding(split.second, value))
                 refuse(u"reserved prefix bound");
             prefixTable->addNameSpace(split.second, XMLPD_URI(value));
-        }
-        else if (value[0] == 0)
+        } else if (value[0] == 0) {
             inherited = nullptr;   // xmlns="": back to no namespace
-        else
+        } else {
             inherited = prefixTable->addDefaultNameSpace(XMLPD_URI(value));
+            if (QV_XMLIsReservedNameSpace(inherited))
+                refuse(u"reserved namespace declared as the default");
+        }
     }
 
     QV_XMLSplitName parts = nameCache.split(name, X::XMLString::stringLen(name));
+    // The parser checks XML 1.0 names, in which a colon may be followed by
+    // any name character: "a:-b" is no qualified name.
+    if (!QV_XMLIsPrefix(parts.first) || !QV_XMLIsNCName(parts.second))
+        refuse(u"element name is not a qualified name");
     QV_XMLQName qname = prefixTable->getName(parts.first, parts.second, inherited);
-    if (QV_XMLIsReservedNameSpace(qname.getNameSpace()))
-        refuse(u"element in a reserved namespace");
+    if (QV_XMLIsXMLNSNameSpace(qname.getNameSpace()))
+        refuse(u"element in the xmlns namespace");
+    list.resolveNames(qname.getNameSpace(), attributeNames);
     std::unique_ptr<QV_XMLBasedObject> object(createElement(qname, list));
     if (!object)
         refuse(u"no element built");

@@ -316,26 +316,32 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     const QVPSAtom* local = element.getClassID().getLocalName();
     requireName(local);
 
+    // XML forbids declaring the namespace of "xml" as the default: its
+    // elements go by the prefix, bound without a declaration.
+    const bool xmlPrefixed = QV_XMLIsXMLNameSpace(ns);
     Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add('<');
+    if (xmlPrefixed)
+        markup.add("xml:", 4);
     markup.addName(local, *this);
     markup.flush();
 
     if (nameSpaceStack.empty()) {
-        if (ns != nullptr)
+        if (ns != nullptr && !xmlPrefixed)
             writeDefaultDeclaration(ns);
         // Also for a root without namespace: its attributes (say
         // xsi:noNamespaceSchemaLocation) may still use prefixes.
         writePrefixDeclarations(element, ns);
     } else if (nameSpaceStack.back() != ns) {
-        if (ns != nullptr)
-            writeDefaultDeclaration(ns);
-        else
+        if (ns == nullptr)
             out->PutBytes(" xmlns=\"\"", 9);   // back to no namespace
+        else if (!xmlPrefixed)
+            writeDefaultDeclaration(ns);
         writePrefixDeclarations(element, ns);
     }
     nameSpaceStack.push_back(ns);
+    attributeNames.clear();
 }
 
 void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
@@ -352,7 +358,12 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
         prefix = prefixFor(ns);
     } else if (QV_XMLIsXMLNSText(local->GetName())) {
         throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
+    } else if (QV_XMLIsXMLNameSpace(ns)) {
+        prefix = prefixFor(ns);   // "xml", as its element's name has it
     }
+    // The tree cannot come from a reader, which refuses such a document.
+    if (!attributeNames.insert(name))
+        throw QVS::Exception(u"QV_XMLWriter: two attributes of one element have one name");
     Markup markup(*out, utf8);
     markup.add(' ');
     if (prefix != nullptr) {
@@ -393,6 +404,8 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add("</", 2);
+    if (QV_XMLIsXMLNameSpace(element.getNameSpace()))
+        markup.add("xml:", 4);
     markup.addName(element.getClassID().getLocalName(), *this);
     markup.add(">\r\n", 3);
     markup.flush();

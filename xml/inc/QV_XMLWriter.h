@@ -7,6 +7,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "xml/inc/QV_XMLAttributeNameSet.h"
 #include "xml/inc/QV_XMLPrefixBindings.h"
 
 class QVPSAtom;
@@ -84,4 +85,6 @@ private:
     // Rendered namespace names: declarations repeat at every namespace change.
     std::unordered_map<const QV_XMLNameSpace*, std::string> nameSpaceTexts;
     QV_XMLPrefixBindings prefixBindings;
+    // The names of the attributes written since the last start tag.
+    QV_XMLAttributeNameSet attributeNames;
 };
