@@ -28,10 +28,10 @@
 #include "util/Tracer.h"
 #include "xml/inc/QV_XMLAttributeList.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
-#include "xml/inc/QV_XMLBasedObject_DOM.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
+#include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLDocumentBudget.h"
+#include "xml/inc/QV_XMLElementCreation.h"
 #include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLSAXEventQueue.h"
@@ -170,22 +170,6 @@ void initializePlatform()
 bool isBlank(XMLCh c)
 {
     return c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20;
-}
-
-QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_XMLAttributeList& attributes)
-{
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    QV_XMLParseObserver* observer = registry.getObserver();
-    if (QV_XMLFactoryFn factory = registry.findXMLFactory(name)) {
-        if (observer != nullptr)
-            observer->elementCreated(false, name);
-        return factory(name, attributes);
-    }
-    if (observer != nullptr)
-        observer->unknownElement(false, name);
-    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "QV_XMLBasedObjectParser", 188,
-                     "XML Parse Unknown Element " << QNameToString(name));
-    return new QV_XMLBasedObject_DOM(name, attributes);
 }
 
 }  // namespace
@@ -504,7 +488,7 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
     if (QV_XMLIsXMLNSNameSpace(qname.getNameSpace()))
         refuse(u"element in the xmlns namespace");
     list.resolveNames(qname.getNameSpace(), attributeNames);
-    std::unique_ptr<QV_XMLBasedObject> object(createElement(qname, list));
+    std::unique_ptr<QV_XMLBasedObject> object(QV_XMLCreateElement(qname, list));
     if (!object)
         refuse(u"no element built");
     QV_XMLBasedObject* added = object.get();
