@@ -1,4 +1,5 @@
 """Properties: documents and strings survive round trips; no input crashes the interpreter."""
+import re
 import zlib
 
 from hypothesis import HealthCheck, given, settings, strategies as st
@@ -67,8 +68,11 @@ NAME_CHAR = NAME_START | code_points(NAME_ONLY_RANGES)
 # with a character that may only continue a name, which makes no qualified name.
 NAME_PART = st.builds(lambda first, rest: first + rest, st.one_of(NAME_START, NAME_START, NAME_START, NAME_CHAR),
                       st.text(NAME_CHAR, max_size=4))
-# Namespace names equal as URIs without regard to letter case meet in one namespace.
-NAMESPACE_NAMES = st.sampled_from(["urn:w", "urn:W", "http://e.org/w", "http://E.org/w", "urn:v"])
+# Namespace names equal as URIs without regard to letter case meet in one
+# namespace. They are this test's own: a namespace keeps the first prefix the
+# process met for it, and these are made of any name characters.
+NAMESPACE_NAMES = st.sampled_from(["urn:prop-w", "urn:PROP-W", "http://prop.example/w", "http://PROP.example/w",
+                                   "urn:prop-v"])
 
 
 @st.composite
@@ -104,9 +108,46 @@ def test_whatever_to_binary_accepts_converts_back_to_the_same_binary(source):
     except RuntimeError:
         return   # refused (a name that is no qualified name, two attributes of one name, ...)
     text = Quorin2.FromBinary(compressed)
-    assert Quorin2.ToBinary(text) == compressed
+    again = Quorin2.ToBinary(text)
+    # Extra attributes go out in hash-table order, which may follow the
+    # order they were read in when their names share slots (see the README),
+    # and namespaces take their prefixes in the order they are met: then
+    # only that order and the prefixes chosen may differ.
+    assert again == compressed or expanded(Quorin2.FromBinary(again)) == expanded(text)
     plain_form = b"VESKQUORIN\x02\x00" + zlib.decompress(compressed[15:])
     assert Quorin2.FromBinary(plain_form) == text
+
+
+def expanded(text):
+    """The XML text as this module writes it (one tag per line, quotes and
+    angle brackets escaped in values), each name given as its namespace name
+    and local name, declarations left out and attributes sorted. An
+    unprefixed attribute is in its element's namespace, as the module reads it."""
+    out, scopes = [], [{"": None, "xml": "http://www.w3.org/XML/1998/namespace"}]
+    for tag in re.finditer(r'<(/?)([^\s/>?]+)((?: [^ =]+="[^"]*")*)(/?)>|[^<]+|<', text.decode("utf-8")):
+        if tag.group(2) is None:   # text, or the "<" of the XML declaration
+            out.append(tag.group(0))
+            continue
+        if tag.group(1):
+            out.append("</>")
+            scopes.pop()
+            continue
+        attributes = re.findall(r' ([^ =]+)="([^"]*)"', tag.group(3))
+        scope = dict(scopes[-1])
+        for name, value in attributes:
+            if name == "xmlns" or name.startswith("xmlns:"):
+                scope[name[6:]] = value or None
+        prefix, _, local = tag.group(2).rpartition(":")
+        namespace = scope.get(prefix)
+        names = sorted(f"{{{scope.get(a_prefix) if a_prefix else namespace}}}{a_local}={value}"
+                       for name, value in attributes if not (name == "xmlns" or name.startswith("xmlns:"))
+                       for a_prefix, _, a_local in [name.rpartition(":")])
+        out.append(f"<{{{namespace}}}{local} {' '.join(names)}>")
+        if not tag.group(4):
+            scopes.append(scope)
+        else:
+            out.append("</>")
+    return "".join(out)
 
 
 @settings(max_examples=300, deadline=None)
