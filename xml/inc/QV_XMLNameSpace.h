@@ -18,6 +18,8 @@ public:
     bool isReserved() const { return reserved; }
     // Whether the name is that of "xml" (QV_XMLIsXMLNameSpace).
     bool isXML() const { return xml; }
+    // Place in the manager's list: the order in which the process made them.
+    unsigned getPosition() const { return position; }
 
 private:
     friend class QV_XMLNameSpaceMgr;

@@ -52,6 +52,8 @@ public:
     void writeNameSpaceName(const QV_XMLNameSpace* ns);
     // The prefix the namespace goes by in this document.
     const QVPSAtom* prefixFor(const QV_XMLNameSpace* ns) { return prefixBindings.prefixFor(ns); }
+    // The prefix chosen for it so far, or null.
+    const QVPSAtom* findPrefix(const QV_XMLNameSpace* ns) const { return prefixBindings.find(ns); }
 
     // Flushes the output writer and its stream, then deletes the writer when
     // owned; nothing may be written afterwards. The one road on which a

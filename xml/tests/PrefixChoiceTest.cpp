@@ -109,6 +109,28 @@ TEST(PrefixChoice, OwnPrefixesStayAndOnlyTheConflictGetsAnother)
     EXPECT_EQ(m[1], m[2]);
 }
 
+TEST(PrefixChoice, APrefixTwoNamespacesClaimGoesToTheOlderWhicheverIsMetFirst)
+{
+    // Both namespaces know "pco" as their own prefix. Attributes come in an
+    // order that may follow the order they were read in: were the prefix
+    // given in the order met, text read back could come out with the other
+    // choice, and a conversion would never settle.
+    ASSERT_TRUE(Parse("<a xmlns:pco='urn:pc-older'/>"));
+    ASSERT_TRUE(Parse("<a xmlns:pco='urn:pc-newer'/>"));
+    const char* const orders[] = {
+        "<r xmlns:p='urn:pc-older' xmlns:q='urn:pc-newer'><c q:y='1'/><d p:x='2'/></r>",
+        "<r xmlns:p='urn:pc-older' xmlns:q='urn:pc-newer'><d p:x='2'/><c q:y='1'/></r>",
+    };
+    for (const char* text : orders) {
+        SCOPED_TRACE(text);
+        auto tree = Parse(text);
+        ASSERT_TRUE(tree);
+        const std::string written = XMLWriteToString(*tree, 0);
+        EXPECT_NE(written.find(" xmlns:pco=\"file:///urn:pc-older\""), std::string::npos) << written;
+        EXPECT_NE(written.find(" pco:x=\"2\""), std::string::npos) << written;
+    }
+}
+
 TEST(PrefixChoice, NamesWithoutAWrittenFormAreRefusedOnReading)
 {
     const std::string namespacedRoot = kEmpty + A("xmlns") + S("urn:pc-r");
