@@ -1,7 +1,5 @@
 #include "xml/inc/QV_XMLAttributeNameSet.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <functional>
 
 #include "psutil/QVPSAtom.h"
@@ -13,24 +11,16 @@ size_t QV_XMLAttributeNameSet::Hash::operator()(const QV_XMLQName& name) const
     return std::hash<const void*>()(name.nameSpace) ^ (local * size_t(0x9E3779B97F4A7C15ull));
 }
 
-void QV_XMLAttributeNameSet::clear()
+bool QV_XMLAttributeNameSet::insertIndexed(const QV_XMLQName& name)
 {
-    names.clear();
-    // A large index goes whole: clearing keeps its buckets, and every later
-    // element would pay for sweeping them.
-    if (!index.empty())
-        std::unordered_set<QV_XMLQName, Hash>().swap(index);
+    if (index.empty())
+        index.insert(first, first + kFirst);
+    return index.insert(name).second;
 }
 
-bool QV_XMLAttributeNameSet::insert(const QV_XMLQName& name)
+void QV_XMLAttributeNameSet::dropIndex()
 {
-    if (names.size() < kLinearSearchLimit) {
-        if (std::find(names.begin(), names.end(), name) != names.end())
-            return false;
-        names.push_back(name);
-        return true;
-    }
-    if (index.empty())
-        index.insert(names.begin(), names.end());
-    return index.insert(name).second;
+    // A large index goes whole: clearing keeps its buckets, and every later
+    // element would pay for sweeping them.
+    std::unordered_set<QV_XMLQName, Hash>().swap(index);
 }

@@ -224,12 +224,18 @@ private:
     uint8_t stack[kRoom];
 };
 
+// Kept out of the paths that write: they run for every name.
+[[noreturn]] __attribute__((noinline, cold)) void refuseTree(const char16_t* why)
+{
+    throw QVS::Exception(why);
+}
+
 // A local name never holds a colon: written after a prefix it would read
 // back as another name.
 void requireName(const QVPSAtom* atom)
 {
     if (!QV_XMLIsNCName(atom))
-        throw QVS::Exception(u"QV_XMLWriter: name is not an XML name");
+        refuseTree(u"QV_XMLWriter: name is not an XML name");
 }
 
 }  // namespace
@@ -354,16 +360,16 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
         // Readers give an unprefixed attribute its element's namespace, so
         // one without namespace cannot be written inside a namespace.
         if (ns == nullptr)
-            throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
+            refuseTree(u"QV_XMLWriter: attribute without namespace in a namespaced element");
         prefix = prefixFor(ns);
     } else if (QV_XMLIsXMLNSText(local->GetName())) {
-        throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
+        refuseTree(u"QV_XMLWriter: attribute would read as a namespace declaration");
     } else if (QV_XMLIsXMLNameSpace(ns)) {
         prefix = prefixFor(ns);   // "xml", as its element's name has it
     }
     // The tree cannot come from a reader, which refuses such a document.
     if (!attributeNames.insert(name))
-        throw QVS::Exception(u"QV_XMLWriter: two attributes of one element have one name");
+        refuseTree(u"QV_XMLWriter: two attributes of one element have one name");
     Markup markup(*out, utf8);
     markup.add(' ');
     if (prefix != nullptr) {
