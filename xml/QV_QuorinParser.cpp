@@ -10,35 +10,15 @@
 #include "xml/inc/Base64Encoder.h"
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
-#include "xml/inc/QV_XMLBasedObject_DOM.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
+#include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLElementCreation.h"
 #include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/XMLPD_Date.h"
 #include "xml/inc/XMLPD_Time.h"
 #include "xml/inc/XMLPD_URI.h"
-
-namespace {
-
-QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_QuorinParser& parser)
-{
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    QV_XMLParseObserver* observer = registry.getObserver();
-    if (QV_QuorinFactoryFn factory = registry.findBinaryFactory(name)) {
-        if (observer != nullptr)
-            observer->elementCreated(true, name);
-        return factory(name, parser);
-    }
-    if (observer != nullptr)
-        observer->unknownElement(true, name);
-    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "QV_XMLBasedObjectParser", 562,
-                     "QUORIN Parse Unknown Element " << QNameToString(name));
-    return new QV_XMLBasedObject_DOM(name, parser);
-}
-
-}  // namespace
 
 QV_QuorinParser::QV_QuorinParser(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& prefixTable)
     : QVPSBinDataReader(stream), prefixTable(&prefixTable), emptyAtom(EmptyAtom())
@@ -94,7 +74,7 @@ QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpac
 QV_XMLQName QV_QuorinParser::ReadAttributeName(const QV_XMLNameSpace* elementNameSpace)
 {
     QV_XMLQName name = ReadName(elementNameSpace);
-    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace))
+    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace) || !attributeNames.insert(name))
         throw BadRecord();
     return name;
 }
@@ -124,11 +104,12 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 }
                 parser.ReadUChar();
                 QV_XMLQName name = parser.ReadName(inherited);
-                if (QV_XMLIsReservedNameSpace(name.getNameSpace())) {
+                if (QV_XMLIsXMLNSNameSpace(name.getNameSpace())) {
                     bad = true;
                     break;
                 }
-                std::unique_ptr<QV_XMLBasedObject> object(createElement(name, parser));
+                parser.attributeNames.clear();
+                std::unique_ptr<QV_XMLBasedObject> object(QV_XMLCreateElement(name, parser));
                 if (!object) {
                     bad = true;
                     break;

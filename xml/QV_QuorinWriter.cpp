@@ -140,10 +140,14 @@ void QV_QuorinWriter::writeStartTag(const QV_XMLBasedObject& element)
     WriteBDLen(1, QV_QuorinTagStartElement);
     writeName(element.getClassID(), false);
     currentNameSpace = ns;
+    attributeNames.clear();
 }
 
 void QV_QuorinWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
 {
+    // The tree cannot come from a reader, which refuses such a stream.
+    if (!attributeNames.insert(name))
+        throw QVS::Exception(u"QV_QuorinWriter: two attributes of one element have one name");
     WriteBDLen(1, QV_QuorinTagAttribute);
     writeName(name, true);
     value.WriteBin(*this);

@@ -431,7 +431,7 @@ void QV_XMLBasedObject_DOM::xboHandleAttributes(QV_QuorinParser& parser)
         return;
     QV_XMLAttributeTable& table = attributeTable();
     waiting.MoveTo(table);
-    table.Trim();   // a name given twice took one entry
+    table.Trim();   // the room a second batch reserved beyond its entries
 }
 
 void QV_XMLBasedObject_DOM::xboHandleXMLAttributes(QV_XMLAttributeList& attributes)

@@ -28,10 +28,10 @@
 #include "util/Tracer.h"
 #include "xml/inc/QV_XMLAttributeList.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
-#include "xml/inc/QV_XMLBasedObject_DOM.h"
-#include "xml/inc/QV_XMLClassRegistry.h"
+#include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLDocumentBudget.h"
+#include "xml/inc/QV_XMLElementCreation.h"
 #include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLSAXEventQueue.h"
@@ -170,22 +170,6 @@ void initializePlatform()
 bool isBlank(XMLCh c)
 {
     return c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20;
-}
-
-QV_XMLBasedObject* createElement(const QV_XMLQName& name, QV_XMLAttributeList& attributes)
-{
-    QV_XMLClassRegistry& registry = QV_XMLClassRegistry::instance();
-    QV_XMLParseObserver* observer = registry.getObserver();
-    if (QV_XMLFactoryFn factory = registry.findXMLFactory(name)) {
-        if (observer != nullptr)
-            observer->elementCreated(false, name);
-        return factory(name, attributes);
-    }
-    if (observer != nullptr)
-        observer->unknownElement(false, name);
-    QVS_TRACE_SYSTEM(QVS::TRACE_UNKNOWN, "QV_XMLBasedObjectParser", 188,
-                     "XML Parse Unknown Element " << QNameToString(name));
-    return new QV_XMLBasedObject_DOM(name, attributes);
 }
 
 }  // namespace
@@ -481,21 +465,30 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         QV_XMLSplitName split = nameCache.split(raw, list.getRawNameLength(i));
         const XMLCh* value = list.getValue(i);
         if (!AtomText(split.first).empty()) {
+            if (!QV_XMLIsNCName(split.second))
+                refuse(u"declared prefix is not a name");
             if (QV_XMLIsReservedBinding(split.second, value))
                 refuse(u"reserved prefix bound");
             prefixTable->addNameSpace(split.second, XMLPD_URI(value));
-        }
-        else if (value[0] == 0)
+        } else if (value[0] == 0) {
             inherited = nullptr;   // xmlns="": back to no namespace
-        else
+        } else {
             inherited = prefixTable->addDefaultNameSpace(XMLPD_URI(value));
+            if (QV_XMLIsReservedNameSpace(inherited))
+                refuse(u"reserved namespace declared as the default");
+        }
     }
 
     QV_XMLSplitName parts = nameCache.split(name, X::XMLString::stringLen(name));
+    // The parser checks XML 1.0 names, in which a colon may be followed by
+    // any name character: "a:-b" is no qualified name.
+    if (!QV_XMLIsPrefix(parts.first) || !QV_XMLIsNCName(parts.second))
+        refuse(u"element name is not a qualified name");
     QV_XMLQName qname = prefixTable->getName(parts.first, parts.second, inherited);
-    if (QV_XMLIsReservedNameSpace(qname.getNameSpace()))
-        refuse(u"element in a reserved namespace");
-    std::unique_ptr<QV_XMLBasedObject> object(createElement(qname, list));
+    if (QV_XMLIsXMLNSNameSpace(qname.getNameSpace()))
+        refuse(u"element in the xmlns namespace");
+    list.resolveNames(qname.getNameSpace(), attributeNames);
+    std::unique_ptr<QV_XMLBasedObject> object(QV_XMLCreateElement(qname, list));
     if (!object)
         refuse(u"no element built");
     QV_XMLBasedObject* added = object.get();

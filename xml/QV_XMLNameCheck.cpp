@@ -193,6 +193,11 @@ bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri)
     return text == QV_XMLNameSpaceNameOfXML || text == QV_XMLNameSpaceNameOfXMLNS;
 }
 
+bool QV_XMLIsXMLNameSpaceName(const XMLPD_URI& uri)
+{
+    return uri.IsSet() && uri.GetValue().GetText() == QV_XMLNameSpaceNameOfXML;
+}
+
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace)
 {
     if (name.getNameSpace() != elementNameSpace)

@@ -6,17 +6,24 @@
 QV_XMLNameSpace::QV_XMLNameSpace(const QVPSAtom* prefix) : prefix(prefix != nullptr ? prefix : EmptyAtom()) {}
 
 QV_XMLNameSpace::QV_XMLNameSpace(const QVPSAtom* prefix, const XMLPD_URI& uri)
-    : prefix(prefix != nullptr ? prefix : EmptyAtom()), uri(uri), reserved(QV_XMLIsReservedNameSpaceName(uri))
+    : prefix(prefix != nullptr ? prefix : EmptyAtom()), uri(uri)
 {
+    classify();
 }
 
-QV_XMLNameSpace::QV_XMLNameSpace(const XMLPD_URI& uri)
-    : prefix(EmptyAtom()), uri(uri), reserved(QV_XMLIsReservedNameSpaceName(uri))
+QV_XMLNameSpace::QV_XMLNameSpace(const XMLPD_URI& uri) : prefix(EmptyAtom()), uri(uri)
 {
+    classify();
 }
 
 void QV_XMLNameSpace::setURI(const XMLPD_URI& name)
 {
     uri = name;
-    reserved = QV_XMLIsReservedNameSpaceName(name);
+    classify();
+}
+
+void QV_XMLNameSpace::classify()
+{
+    reserved = QV_XMLIsReservedNameSpaceName(uri);
+    xml = reserved && QV_XMLIsXMLNameSpaceName(uri);
 }

@@ -107,8 +107,24 @@ void QV_XMLNameSpaceCollector::writeBinaryDeclarations(QV_QuorinWriter& writer) 
     }
 }
 
+void QV_XMLNameSpaceCollector::choosePrefixesInAge(QV_XMLWriter& writer) const
+{
+    std::vector<const QV_XMLNameSpace*> chosen;
+    for (size_t i = 0; i < set.size(); ++i)
+        if (needsPrefix(i) && writer.findPrefix(set[i]) == nullptr)
+            chosen.push_back(set[i]);
+    if (chosen.size() < 2)
+        return;
+    std::sort(chosen.begin(), chosen.end(), [](const QV_XMLNameSpace* a, const QV_XMLNameSpace* b) {
+        return a->getPosition() < b->getPosition();
+    });
+    for (const QV_XMLNameSpace* ns : chosen)
+        writer.prefixFor(ns);
+}
+
 void QV_XMLNameSpaceCollector::writeXMLDeclarations(QV_XMLWriter& writer) const
 {
+    choosePrefixesInAge(writer);
     QVPS_OutputWriter& out = writer.getOutputWriter();
     for (size_t i = 0; i < set.size(); ++i) {
         const QV_XMLNameSpace* ns = set[i];

@@ -20,9 +20,8 @@ const QVPSAtom* xmlAtom()
 
 bool QV_XMLPrefixBindings::isXMLNameSpace(const QV_XMLNameSpace* ns)
 {
-    // Readers bind "xml" to it in every document, so its entry has that prefix.
-    return ns != nullptr && ns->isReserved() && ns->getPrefix() == xmlAtom() &&
-           ns->getURI().GetValue().GetText() == QV_XMLNameSpaceNameOfXML;
+    // Readers bind "xml" to it in every document, without a declaration.
+    return QV_XMLIsXMLNameSpace(ns);
 }
 
 bool QV_XMLPrefixBindings::usable(const QVPSAtom* prefix, const QV_XMLNameSpace* ns) const

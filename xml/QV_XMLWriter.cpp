@@ -185,12 +185,18 @@ private:
     uint8_t stack[kRoom];
 };
 
+// Kept out of the paths that write: they run for every name.
+[[noreturn]] __attribute__((noinline, cold)) void refuseTree(const char16_t* why)
+{
+    throw QVS::Exception(why);
+}
+
 // A local name never holds a colon: written after a prefix it would read
 // back as another name.
 void requireName(const QVPSAtom* atom)
 {
     if (!QV_XMLIsNCName(atom))
-        throw QVS::Exception(u"QV_XMLWriter: name is not an XML name");
+        refuseTree(u"QV_XMLWriter: name is not an XML name");
 }
 
 }  // namespace
@@ -277,26 +283,32 @@ void QV_XMLWriter::writeStartTag(const QV_XMLBasedObject& element)
     const QVPSAtom* local = element.getClassID().getLocalName();
     requireName(local);
 
+    // XML forbids declaring the namespace of "xml" as the default: its
+    // elements go by the prefix, bound without a declaration.
+    const bool xmlPrefixed = QV_XMLIsXMLNameSpace(ns);
     Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add('<');
+    if (xmlPrefixed)
+        markup.add("xml:", 4);
     markup.addName(local, *this);
     markup.flush();
 
     if (nameSpaceStack.empty()) {
-        if (ns != nullptr)
+        if (ns != nullptr && !xmlPrefixed)
             writeDefaultDeclaration(ns);
         // Also for a root without namespace: its attributes (say
         // xsi:noNamespaceSchemaLocation) may still use prefixes.
         writePrefixDeclarations(element, ns);
     } else if (nameSpaceStack.back() != ns) {
-        if (ns != nullptr)
-            writeDefaultDeclaration(ns);
-        else
+        if (ns == nullptr)
             out->PutBytes(" xmlns=\"\"", 9);   // back to no namespace
+        else if (!xmlPrefixed)
+            writeDefaultDeclaration(ns);
         writePrefixDeclarations(element, ns);
     }
     nameSpaceStack.push_back(ns);
+    attributeNames.clear();
 }
 
 void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& value)
@@ -309,11 +321,16 @@ void QV_XMLWriter::writeAttribute(const QV_XMLQName& name, const XMLPD_Base& val
         // Readers give an unprefixed attribute its element's namespace, so
         // one without namespace cannot be written inside a namespace.
         if (ns == nullptr)
-            throw QVS::Exception(u"QV_XMLWriter: attribute without namespace in a namespaced element");
+            refuseTree(u"QV_XMLWriter: attribute without namespace in a namespaced element");
         prefix = prefixFor(ns);
     } else if (QV_XMLIsXMLNSText(local->GetName())) {
-        throw QVS::Exception(u"QV_XMLWriter: attribute would read as a namespace declaration");
+        refuseTree(u"QV_XMLWriter: attribute would read as a namespace declaration");
+    } else if (QV_XMLIsXMLNameSpace(ns)) {
+        prefix = prefixFor(ns);   // "xml", as its element's name has it
     }
+    // The tree cannot come from a reader, which refuses such a document.
+    if (!attributeNames.insert(name))
+        refuseTree(u"QV_XMLWriter: two attributes of one element have one name");
     Markup markup(*out, utf8);
     markup.add(' ');
     if (prefix != nullptr) {
@@ -354,6 +371,8 @@ void QV_XMLWriter::writeEndTag(const QV_XMLBasedObject& element, int contentCoun
     Markup markup(*out, utf8);
     markup.addIndent(depth);
     markup.add("</", 2);
+    if (QV_XMLIsXMLNameSpace(element.getNameSpace()))
+        markup.add("xml:", 4);
     markup.addName(element.getClassID().getLocalName(), *this);
     markup.add(">\r\n", 3);
     markup.flush();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "SchemaTestSupport.h"
+#include "util/Exceptions.h"
 #include "schemas/tasks/tpcl.h"
 
 using namespace schematest;
@@ -184,22 +185,45 @@ TEST(TpclDocument, ValidationChecksOwnAttributesThenTypedChildrenInOrder) {
     for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(TaskProcClass("", c.content), c.valid));
 }
 
-TEST(TpclDocument, AnAttributeGivenTwiceInTheBinaryFormKeepsTheLaterValue) {
+TEST(TpclDocument, AnAttributeGivenTwiceInTheBinaryFormIsRefused) {
     // XML text cannot repeat an attribute: rename undeclared twins of equal
-    // length in the plain binary form.
+    // length in the plain binary form. Keeping either value would lose the
+    // other without a word.
     Tree tree = Parse(TaskProcClass(" HelpID=\"a\" ZorvakOptions=\"1\" HelpIX=\"b\" ZorvakOptionX=\"2\"", ""));
     ASSERT_TRUE(tree);
-    std::string bin = Binary(*tree, false);
-    const std::pair<std::string, std::string> renames[] = {{"HelpIX", "HelpID"}, {"ZorvakOptionX", "ZorvakOptions"}};
+    const std::string bin = Binary(*tree, false);
+    const struct {
+        std::string from, to;
+        bool refused;
+    } renames[] = {
+        {"HelpIX", "HelpID", true},                 // a typed string member twice
+        {"ZorvakOptionX", "ZorvakOptions", true},   // a typed number member twice
+        {"HelpIX", "HelpIY", false},                // another extra attribute
+    };
     for (const auto& r : renames) {
-        const std::size_t at = bin.find(r.first);
+        SCOPED_TRACE(r.to);
+        std::string renamed = bin;
+        const std::size_t at = renamed.find(r.from);
         ASSERT_NE(at, std::string::npos);
-        bin.replace(at, r.first.size(), r.second);
+        renamed.replace(at, r.from.size(), r.to);
+        EXPECT_EQ(Parse(renamed) == nullptr, r.refused);
     }
-    Tree twice = Parse(bin);
-    auto* tpc = As<tpcl_TaskProcClass>(twice);
-    ASSERT_TRUE(tpc && tpc->m_ZorvakOptions);
-    EXPECT_EQ(tpc->m_HelpID.GetValue(), "b");
-    EXPECT_EQ(tpc->m_ZorvakOptions->GetValue(), 2);
-    EXPECT_FALSE(tpc->hasExtraAttributeTable());
+}
+
+TEST(TpclDocument, WritersRefuseAnExtraAttributeNamedLikeATypedOne) {
+    // No reader builds such a tree; a program could. Writing both would give
+    // a document that no reader takes, writing one would lose the other.
+    Tree tree = Parse(TaskProcClass(" HelpID=\"a\"", ""));
+    auto* tpc = As<tpcl_TaskProcClass>(tree);
+    ASSERT_TRUE(tpc);
+    std::vector<QV_XMLQName> names;
+    tpc->xboGetAttributeNames(names);
+    const auto helpID = std::find_if(names.begin(), names.end(),
+                                     [](const QV_XMLQName& n) { return AtomText(n.getLocalName()) == "HelpID"; });
+    ASSERT_NE(helpID, names.end());
+    tpc->setExtraAttribute(*helpID, XMLPD_WString(u"b"));
+    for (int flags : {0, 1, 3}) {   // text, plain binary, compressed binary
+        SCOPED_TRACE(flags);
+        EXPECT_THROW(XMLWriteToString(*tpc, flags), QVS::Exception);
+    }
 }

@@ -198,8 +198,20 @@ inline std::string expandedNames(const QV_XMLBasedObject& root)
 inline void checkRoundTrips(const QV_XMLBasedObject& tree)
 {
     const Written first = writeAll(tree);
-    if (!first.ok)
+    if (!first.ok) {
+        // Whatever a writer gives still reads back, even where another
+        // writer refuses the tree: what ToBinary returns, FromBinary takes.
+        for (int flags : {int(QV_XMLWriteBinary), QV_XMLWriteBinary | QV_XMLWriteCompressed}) {
+            Written one;
+            try {
+                one.plain = XMLWriteToString(tree, flags);
+            } catch (...) {
+                continue;
+            }
+            readBack(one.plain, false, one, flags & QV_XMLWriteCompressed ? "compressed binary" : "plain binary");
+        }
         return;
+    }
     std::unique_ptr<QV_XMLBasedObject> settled = readBack(first.text, true, first, "XML text");
     std::unique_ptr<QV_XMLBasedObject> fromPlain = readBack(first.plain, false, first, "plain binary");
     std::unique_ptr<QV_XMLBasedObject> fromCompressed = readBack(first.compressed, false, first, "compressed binary");

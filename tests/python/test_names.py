@@ -50,10 +50,17 @@ def expected_tree(ns, local, attributes, children):
 
 @st.composite
 def text_documents(draw):
-    """(source bytes, expected tree) of an XML text document."""
+    """(source bytes, expected tree or None when it must be refused) of an XML text document.
+
+    Two attributes of one tag may meet in one name (two prefixes of one
+    namespace, or a prefix of the element's own beside an unprefixed name):
+    such a document is refused.
+    """
     bindings = {}
+    refused = False
 
     def element(parent_ns, depth):
+        nonlocal refused
         declarations = []
         namespace = parent_ns
         if draw(st.booleans()):
@@ -70,15 +77,17 @@ def text_documents(draw):
         local = draw(st.sampled_from(LOCALS))
         qname = local if prefix is None else f"{prefix}:{local}"
 
-        attributes, written = {}, []
+        attributes, written, written_names = {}, [], set()
         for _ in range(draw(st.integers(0, 3))):
             a_prefix = draw(st.sampled_from([None] + sorted(bindings)))
             a_local = draw(st.sampled_from(LOCALS))
             key = (namespace if a_prefix is None else bindings[a_prefix], a_local)
-            if key in attributes:
-                continue
-            attributes[key] = draw(VALUES)
             a_qname = a_local if a_prefix is None else f"{a_prefix}:{a_local}"
+            if a_qname in written_names:
+                continue   # the same raw name twice is no XML at all
+            written_names.add(a_qname)
+            refused = refused or key in attributes
+            attributes[key] = draw(VALUES)
             written.append(f' {a_qname}="{escape(attributes[key])}"')
         decls = "".join(f' {name}="{uri}"' for name, uri in declarations)
         start = f"<{qname}{decls}{''.join(written)}"
@@ -90,7 +99,7 @@ def text_documents(draw):
         return f"{start}>{body}</{qname}>", expected_tree(namespace, local, attributes, [c[1] for c in children])
 
     source, tree = element(None, 0)
-    return source.encode("utf-8"), tree
+    return source.encode("utf-8"), None if refused else tree
 
 
 class AtomWriter:
@@ -115,7 +124,8 @@ def binary_documents(draw):
 
     Prefixes may be used before any declaration binds them and rebound later.
     An unbound prefix leaves a name without namespace, which an attribute
-    inside a namespace cannot be written as: such a stream is refused.
+    inside a namespace cannot be written as: such a stream is refused; so is
+    one in which two attributes of one element meet in one name.
     """
     atom = AtomWriter()
     bindings = {}
@@ -145,7 +155,8 @@ def binary_documents(draw):
             if (a_namespace is None and namespace is not None) or (a_namespace == namespace and a_local == "xmlns"):
                 refused = True
             value = draw(VALUES)
-            attributes[(a_namespace, a_local)] = value   # a repeated name replaces the value
+            refused = refused or (a_namespace, a_local) in attributes
+            attributes[(a_namespace, a_local)] = value
             out += b"\x03" + atom(a_prefix) + atom(a_local) + ustr(value)
         count = draw(st.integers(0, 3)) if depth < 3 else 0
         children = [element(namespace, depth + 1) for _ in range(count)]
@@ -235,9 +246,109 @@ def test_a_name_that_only_begins_with_xmlns_is_an_attribute():
     b'<a xmlns="urn:one" q:k="v"/>',
     PLAIN_HEADER + b"\x04\x12\x32\x05xmlns" + ustr("urn:one") + b"\x01\x12\x32\x01e\x03\x32\x01q\x32\x01k"
     + ustr("v") + b"\x02",
-    # An element in the xml namespace would need a default declaration of it.
-    b"<xml:a/>",
+    # Nothing may be in the namespace of xmlns, nor may it or that of xml be the default.
+    b'<a xmlns="http://www.w3.org/2000/xmlns/"/>',
+    b'<p:a xmlns:p="http://www.w3.org/2000/xmlns/"/>',
+    b'<a xmlns="http://www.w3.org/XML/1998/namespace"/>',
+    PLAIN_HEADER + b"\x04\x12\x32\x05xmlns" + ustr("http://www.w3.org/2000/xmlns/") + b"\x01\x12\x32\x01e\x02",
 ])
 def test_names_without_a_written_form_are_refused(source):
     with pytest.raises(RuntimeError, match="^Parsing error$"):
         Quorin2.FromBinary(source)
+
+
+def refused_everywhere(source):
+    for function in (Quorin2.ToBinary, Quorin2.FromBinary):
+        with pytest.raises(RuntimeError, match="^Parsing error$"):
+            function(source)
+
+
+def binary_forms(*records):
+    """The plain and the deflated stream of records given as (tag, atoms..., string or None)."""
+    atom = AtomWriter()
+    body = b""
+    for tag, *atoms, text in records:
+        body += bytes([tag]) + b"".join(atom(a) for a in atoms) + (ustr(text) if text is not None else b"")
+    return [PLAIN_HEADER + body, ZIP_HEADER + zlib.compress(body)]
+
+
+def clash(first_uri, second_uri, second_prefix, second_local="attr"):
+    """<f> declaring a and b, holding <bar a:attr="1" {second_prefix}:{second_local}="2"/> (in a's namespace
+    when second_prefix is empty), in XML text and in both binary forms."""
+    element = "a:bar" if not second_prefix else "bar"
+    second = f"{second_prefix}:{second_local}" if second_prefix else second_local
+    text = (f'<f xmlns:a="{first_uri}" xmlns:b="{second_uri}"><{element} a:attr="1" {second}="2"/></f>').encode()
+    binary = binary_forms((4, "xmlns", "a", first_uri), (4, "xmlns", "b", second_uri), (1, "", "f", None),
+                          (1, "" if second_prefix else "a", "bar", None), (3, "a", "attr", "1"),
+                          (3, second_prefix, second_local, "2"), (2, None), (2, None))
+    return [text] + binary
+
+
+# Two attributes of one element that meet in one name: namespace names are
+# equal as URIs, without regard to letter case, and an unprefixed attribute
+# takes its element's namespace.
+CLASHES = [
+    ("http://e.org/w", "http://e.org/w", "b"),
+    ("http://e.org/w", "http://E.org/w", "b"),
+    ("urn:w", "urn:W", "b"),
+    ("http://e.org/w", "urn:other", ""),
+]
+
+
+@pytest.mark.parametrize("first_uri, second_uri, second_prefix", CLASHES)
+def test_attributes_that_meet_in_one_name_refuse_the_document(first_uri, second_uri, second_prefix):
+    for source in clash(first_uri, second_uri, second_prefix):
+        refused_everywhere(source)
+    # The same documents with two names convert, in every form, keeping both values.
+    for source in clash(first_uri, second_uri, second_prefix, second_local="other"):
+        text = Quorin2.FromBinary(source)
+        bar = ET.fromstring(text)[0]
+        assert sorted(bar.attrib.values()) == ["1", "2"], text
+        assert Quorin2.FromBinary(Quorin2.ToBinary(source)) == text
+
+
+@pytest.mark.parametrize("source", [
+    # No prefix or local part of a qualified name begins with a combining mark, a digit, "-" or ".".
+    "<A.-:\u0300\u00b7/>",
+    '<a:\u0300b xmlns:a="urn:a"/>',
+    '<a:-b xmlns:a="urn:a"/>',
+    '<r xmlns:a="urn:a" a:1x="v"/>',
+    '<r xmlns:a="urn:a" a:\u0300="v"/>',
+    '<r xmlns:\u00b7a="urn:a"/>',
+])
+def test_names_whose_parts_are_not_names_are_refused(source):
+    refused_everywhere(source.encode())
+
+
+def test_names_with_combining_marks_inside_convert():
+    source = '<a.-:b\u0300\u00b7 xmlns:a.-="urn:a" a.-:c\u0300="1" d\u0301="2"/>'.encode()
+    text = Quorin2.FromBinary(source)
+    root = ET.fromstring(text)
+    assert root.tag == "{file:///urn:a}b\u0300\u00b7"
+    assert root.attrib == {"c\u0300": "1", "d\u0301": "2"}   # both in the element's namespace, unprefixed
+    assert Quorin2.FromBinary(Quorin2.ToBinary(source)) == text
+    assert Quorin2.ToBinary(text) == Quorin2.ToBinary(source)
+
+
+XML_NS = "{http://www.w3.org/XML/1998/namespace}"
+
+
+@pytest.mark.parametrize("source, expected, names", [
+    (b"<xml:foo/>", b"<xml:foo/>\r\n", [XML_NS + "foo"]),
+    (b"<r><xml:lang>en</xml:lang></r>", b"<r>\r\n\t<xml:lang>\r\nen\t</xml:lang>\r\n</r>\r\n",
+     ["r", XML_NS + "lang"]),
+    # The prefix is written on every name in the namespace, never declared;
+    # an unprefixed name inside takes its element's namespace, as elsewhere.
+    (b'<r xmlns="urn:r"><xml:a b="1"><c/><d xmlns=""/></xml:a></r>',
+     b'<r xmlns="file:///urn:r">\r\n\t<xml:a xml:b="1">\r\n\t\t<xml:c/>\r\n\t\t<d xmlns=""/>\r\n'
+     b"\t</xml:a>\r\n</r>\r\n",
+     ["{file:///urn:r}r", XML_NS + "a", XML_NS + "b", XML_NS + "c", "d"]),
+])
+def test_elements_in_the_xml_namespace_convert(source, expected, names):
+    text = Quorin2.FromBinary(source)
+    assert text == b'<?xml version="1.0" encoding="UTF-8"?>\r\n' + expected
+    compressed = Quorin2.ToBinary(source)
+    assert Quorin2.FromBinary(compressed) == text
+    assert Quorin2.ToBinary(text) == compressed
+    # What a reader that knows XML's namespace rules makes of the text.
+    assert [name for e in ET.fromstring(text).iter() for name in [e.tag, *e.attrib]] == names

@@ -100,6 +100,107 @@ def test_any_real_list_reads_back_as_the_numbers_written(values):
         assert Quorin2.ToBinary(text) == Quorin2.ToBinary(stored)
 
 
+# XML 1.0 name characters (fifth edition), the colon aside: those that may
+# begin a name, and those that may only continue one (digits, "-", ".",
+# U+00B7, combining marks, U+203F and U+2040).
+NAME_START_RANGES = [(0x41, 0x5A), (0x5F, 0x5F), (0x61, 0x7A), (0xC0, 0xD6), (0xD8, 0xF6), (0xF8, 0x2FF),
+                     (0x370, 0x37D), (0x37F, 0x1FFF), (0x200C, 0x200D), (0x2070, 0x218F), (0x2C00, 0x2FEF),
+                     (0x3001, 0xD7FF), (0xF900, 0xFDCF), (0xFDF0, 0xFFFD), (0x10000, 0xEFFFF)]
+NAME_ONLY_RANGES = [(0x2D, 0x2E), (0x30, 0x39), (0xB7, 0xB7), (0x300, 0x36F), (0x203F, 0x2040)]
+
+
+def code_points(ranges):
+    return st.one_of(*[st.characters(min_codepoint=low, max_codepoint=high) for low, high in ranges])
+
+
+NAME_START = code_points(NAME_START_RANGES)
+NAME_CHAR = NAME_START | code_points(NAME_ONLY_RANGES)
+# One side of a qualified name: mostly an NCName; now and then one that begins
+# with a character that may only continue a name, which makes no qualified name.
+NAME_PART = st.builds(lambda first, rest: first + rest, st.one_of(NAME_START, NAME_START, NAME_START, NAME_CHAR),
+                      st.text(NAME_CHAR, max_size=4))
+# Namespace names equal as URIs without regard to letter case meet in one
+# namespace. They are this test's own: a namespace keeps the first prefix the
+# process met for it, and these are made of any name characters.
+NAMESPACE_NAMES = st.sampled_from(["urn:prop-w", "urn:PROP-W", "http://prop.example/w", "http://PROP.example/w",
+                                   "urn:prop-v"])
+
+
+@st.composite
+def named_documents(draw):
+    """XML text whose element and attribute names come from the full name
+    character classes, with prefixes declared at the root, the undeclared
+    prefix xml, and attribute names that may meet in one name."""
+    prefixes = draw(st.lists(NAME_PART, min_size=1, max_size=3, unique=True))
+    declarations = [f' xmlns:{p}="{draw(NAMESPACE_NAMES)}"' for p in prefixes]
+    if draw(st.booleans()):
+        declarations.append(f' xmlns="{draw(NAMESPACE_NAMES)}"')
+    locals_ = draw(st.lists(NAME_PART, min_size=1, max_size=3)) + ["a"]
+    qualified = st.tuples(st.sampled_from([None, "xml"] + prefixes), st.sampled_from(locals_)).map(
+        lambda name: name[1] if name[0] is None else f"{name[0]}:{name[1]}")
+
+    def element(depth):
+        name = draw(qualified)
+        attributes = draw(st.lists(qualified, max_size=3, unique=True))
+        attrs = "".join(f' {a}="{escape(draw(XML_TEXT))}"' for a in attributes)
+        head = name + ("".join(declarations) if depth == 0 else "") + attrs
+        children = [element(depth + 1) for _ in range(draw(st.integers(0, 2 if depth < 2 else 0)))]
+        text = escape(draw(XML_TEXT))
+        return f"<{head}>{text}{''.join(children)}</{name}>"
+
+    return element(0).encode("utf-8")
+
+
+@settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(named_documents())
+def test_whatever_to_binary_accepts_converts_back_to_the_same_binary(source):
+    try:
+        compressed = Quorin2.ToBinary(source)
+    except RuntimeError:
+        return   # refused (a name that is no qualified name, two attributes of one name, ...)
+    text = Quorin2.FromBinary(compressed)
+    again = Quorin2.ToBinary(text)
+    # Extra attributes go out in hash-table order, which may follow the
+    # order they were read in when their names share slots (see the README),
+    # and namespaces take their prefixes in the order they are met: then
+    # only that order and the prefixes chosen may differ.
+    assert again == compressed or expanded(Quorin2.FromBinary(again)) == expanded(text)
+    plain_form = b"VESKQUORIN\x02\x00" + zlib.decompress(compressed[15:])
+    assert Quorin2.FromBinary(plain_form) == text
+
+
+def expanded(text):
+    """The XML text as this module writes it (one tag per line, quotes and
+    angle brackets escaped in values), each name given as its namespace name
+    and local name, declarations left out and attributes sorted. An
+    unprefixed attribute is in its element's namespace, as the module reads it."""
+    out, scopes = [], [{"": None, "xml": "http://www.w3.org/XML/1998/namespace"}]
+    for tag in re.finditer(r'<(/?)([^\s/>?]+)((?: [^ =]+="[^"]*")*)(/?)>|[^<]+|<', text.decode("utf-8")):
+        if tag.group(2) is None:   # text, or the "<" of the XML declaration
+            out.append(tag.group(0))
+            continue
+        if tag.group(1):
+            out.append("</>")
+            scopes.pop()
+            continue
+        attributes = re.findall(r' ([^ =]+)="([^"]*)"', tag.group(3))
+        scope = dict(scopes[-1])
+        for name, value in attributes:
+            if name == "xmlns" or name.startswith("xmlns:"):
+                scope[name[6:]] = value or None
+        prefix, _, local = tag.group(2).rpartition(":")
+        namespace = scope.get(prefix)
+        names = sorted(f"{{{scope.get(a_prefix) if a_prefix else namespace}}}{a_local}={value}"
+                       for name, value in attributes if not (name == "xmlns" or name.startswith("xmlns:"))
+                       for a_prefix, _, a_local in [name.rpartition(":")])
+        out.append(f"<{{{namespace}}}{local} {' '.join(names)}>")
+        if not tag.group(4):
+            scopes.append(scope)
+        else:
+            out.append("</>")
+    return "".join(out)
+
+
 @settings(max_examples=300, deadline=None)
 @given(st.text(st.characters(), max_size=40), st.integers(-(2**31), 2**31 - 1))
 def test_stored_strings_round_trip(text, id_):

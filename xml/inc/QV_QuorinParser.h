@@ -4,6 +4,7 @@
 #include <string>
 
 #include "psio/QVPSBinDataReader.h"
+#include "xml/inc/QV_XMLAttributeNameSet.h"
 
 class QVPS_InputStream;
 class QV_XMLBasedObject;
@@ -30,7 +31,8 @@ public:
     // like an unknown record tag.
     QV_XMLQName ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace);
     // ReadName for an attribute of an element in elementNameSpace; also bad
-    // when the name has no written form (QV_XMLIsWritableAttributeName).
+    // when the name has no written form (QV_XMLIsWritableAttributeName) or
+    // when an attribute of the same element read before has that name.
     QV_XMLQName ReadAttributeName(const QV_XMLNameSpace* elementNameSpace);
 
     struct BadRecord {};
@@ -48,4 +50,6 @@ private:
 
     QV_XMLDocNameSpaceMgr* prefixTable;
     const QVPSAtom* emptyAtom;
+    // The names of the attributes read since the last start record.
+    QV_XMLAttributeNameSet attributeNames;
 };

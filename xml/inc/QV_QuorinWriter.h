@@ -6,6 +6,7 @@
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "psio/QVPSBinDataWriter.h"
+#include "xml/inc/QV_XMLAttributeNameSet.h"
 #include "xml/inc/QV_XMLPrefixBindings.h"
 #include "xml/inc/QV_XMLQName.h"
 
@@ -76,4 +77,6 @@ private:
     QV_XMLPrefixBindings declared;
     const QV_XMLNameSpace* lastDeclared = nullptr;
     const QVPSAtom* lastPrefix = nullptr;
+    // The names of the attributes written since the last start record.
+    QV_XMLAttributeNameSet attributeNames;
 };

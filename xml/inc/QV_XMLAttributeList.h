@@ -5,13 +5,15 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "xml/inc/QV_XMLQName.h"
+
 XERCES_CPP_NAMESPACE_BEGIN
 class AttributeList;
 XERCES_CPP_NAMESPACE_END
 
+class QV_XMLAttributeNameSet;
 class QV_XMLDocNameSpaceMgr;
 class QV_XMLNameSpace;
-class QV_XMLQName;
 class QV_XMLSplitNameCache;
 
 // One attribute of a start tag, as the parser handed it over.
@@ -21,6 +23,7 @@ struct QV_XMLAttributeItem {
     size_t rawNameLength;
     size_t valueLength;
     bool nameSpaceDeclaration;   // "xmlns" or "xmlns:" and a prefix
+    QV_XMLQName name;            // set by resolveNames
 };
 
 // The attributes of one start tag as the XML factories and the attribute
@@ -41,6 +44,12 @@ public:
     // Zero-terminated UTF-16 value text.
     const XMLCh* getValue(unsigned index) const { return (*items)[index].value; }
     size_t getValueLength(unsigned index) const { return (*items)[index].valueLength; }
+    // Resolves the name of every attribute that is no namespace declaration,
+    // unprefixed names in the element's namespace, once for all readers of
+    // the list. Refuses (as a parser error) a prefix or local part that is
+    // no NCName, a name without written form, and two attributes that meet
+    // in one name. `seen` is scratch space, reused from tag to tag.
+    void resolveNames(const QV_XMLNameSpace* elementNameSpace, QV_XMLAttributeNameSet& seen);
     // The qualified name; an unprefixed name takes unprefixedNameSpace.
     QV_XMLQName getName(unsigned index, const QV_XMLNameSpace* unprefixedNameSpace) const;
     // The raw name is "xmlns" or "xmlns:" and a prefix.
@@ -54,6 +63,11 @@ public:
 private:
     QV_XMLDocNameSpaceMgr* prefixTable;
     QV_XMLSplitNameCache* nameCache;
+    // Resolves one name; refuses one without written form.
+    QV_XMLQName resolve(unsigned index, const QV_XMLNameSpace* unprefixedNameSpace) const;
+
     std::vector<QV_XMLAttributeItem> own;
     std::vector<QV_XMLAttributeItem>* items;
+    bool resolved = false;
+    const QV_XMLNameSpace* resolvedFor = nullptr;
 };

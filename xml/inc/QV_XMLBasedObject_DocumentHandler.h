@@ -10,6 +10,7 @@
 #include <xercesc/sax/EntityResolver.hpp>
 
 #include "xml/inc/QV_XMLAttributeList.h"
+#include "xml/inc/QV_XMLAttributeNameSet.h"
 #include "xml/inc/QV_XMLSplitNameCache.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -90,6 +91,7 @@ private:
     std::u16string pendingText;
     QV_XMLSplitNameCache nameCache;
     std::vector<QV_XMLAttributeItem> attributeItems;   // reused by every start tag
+    QV_XMLAttributeNameSet attributeNames;              // likewise
     QV_XMLBasedObject_ErrorHandler errorHandler;
     QV_XMLBasedObject_EntityResolver entityResolver;
     XERCES_CPP_NAMESPACE::SecurityManager* securityManager = nullptr;

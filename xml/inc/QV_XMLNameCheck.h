@@ -6,9 +6,8 @@
 #include <string>
 
 #include "psutil/QVPSAtom.h"
+#include "xml/inc/QV_XMLNameSpace.h"
 
-class QV_XMLNameSpace;
-class XMLPD_URI;
 class QV_XMLQName;
 
 // Whether an 8-bit name text (UTF-8; modified UTF-8 where it came from UTF-16)
@@ -66,13 +65,24 @@ extern const char16_t QV_XMLNameSpaceNameOfXMLNS[];
 // A declaration that binds "xmlns", "xml" to anything but its own
 // namespace, or any prefix to the namespace of "xmlns": XML forbids them.
 bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri);
-// The namespace of "xml" or of "xmlns". An element in either has no written
-// form: its name is written without prefix, under a default declaration of
-// its namespace, and XML forbids declaring either as the default.
+// The namespace of "xml" or of "xmlns": XML forbids declaring either as the
+// default namespace.
 bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns);
-// The same test on a namespace name; a namespace keeps its answer, so the
-// per-element check above costs no text.
+// The namespace of "xml", bound by definition: its elements and attributes
+// are written with the prefix "xml", which is never declared in XML text.
+inline bool QV_XMLIsXMLNameSpace(const QV_XMLNameSpace* ns)
+{
+    return ns != nullptr && ns->isXML();
+}
+// The namespace of "xmlns", which no element or attribute may be in.
+inline bool QV_XMLIsXMLNSNameSpace(const QV_XMLNameSpace* ns)
+{
+    return ns != nullptr && ns->isReserved() && !ns->isXML();
+}
+// The same tests on a namespace name; a namespace keeps the answers, so the
+// per-element checks above cost no text.
 bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri);
+bool QV_XMLIsXMLNameSpaceName(const XMLPD_URI& uri);
 // Whether UTF-16 text holds only characters XML text can carry (surrogates
 // in pairs). A namespace name read from binary must: the text writer shows
 // any other character by value, which would be another namespace.

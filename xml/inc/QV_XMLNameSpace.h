@@ -16,16 +16,22 @@ public:
     bool isFromSchema() const { return fromSchema; }
     // Whether the name is that of "xml" or "xmlns" (QV_XMLIsReservedNameSpace).
     bool isReserved() const { return reserved; }
+    // Whether the name is that of "xml" (QV_XMLIsXMLNameSpace).
+    bool isXML() const { return xml; }
+    // Place in the manager's list: the order in which the process made them.
+    unsigned getPosition() const { return position; }
 
 private:
     friend class QV_XMLNameSpaceMgr;
     // The manager sets a late namespace name through here, so that the
-    // reserved flag always describes `uri`.
+    // reserved flags always describe `uri`.
     void setURI(const XMLPD_URI& name);
+    void classify();
 
     const QVPSAtom* prefix;
     XMLPD_URI uri;
     bool reserved = false;
+    bool xml = false;
     // Position in the manager's list, and whether a schema unit (rather than a
     // document being parsed) introduced the entry.
     unsigned position = 0;

@@ -30,6 +30,11 @@ public:
 private:
     void add(const QV_XMLNameSpace* ns, bool forAttribute);
     bool needsPrefix(size_t i) const;
+    // Two namespaces may claim one prefix; the one the process made first
+    // gets it. The subtree's attributes come in an order that may follow
+    // the order they were read in, so choosing in that order would give a
+    // document read back another prefix choice, and its text another form.
+    void choosePrefixesInAge(QV_XMLWriter& writer) const;
 
     const QV_XMLNameSpace* ownNameSpace;
     static constexpr size_t kLinearSearchLimit = 16;

@@ -7,6 +7,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include "xml/inc/QV_XMLAttributeNameSet.h"
 #include "xml/inc/QV_XMLPrefixBindings.h"
 
 class QVPSAtom;
@@ -51,6 +52,8 @@ public:
     void writeNameSpaceName(const QV_XMLNameSpace* ns);
     // The prefix the namespace goes by in this document.
     const QVPSAtom* prefixFor(const QV_XMLNameSpace* ns) { return prefixBindings.prefixFor(ns); }
+    // The prefix chosen for it so far, or null.
+    const QVPSAtom* findPrefix(const QV_XMLNameSpace* ns) const { return prefixBindings.find(ns); }
 
     // Flushes the output writer and its stream, then deletes the writer when
     // owned; nothing may be written afterwards. The one road on which a
@@ -84,4 +87,6 @@ private:
     // Rendered namespace names: declarations repeat at every namespace change.
     std::unordered_map<const QV_XMLNameSpace*, std::string> nameSpaceTexts;
     QV_XMLPrefixBindings prefixBindings;
+    // The names of the attributes written since the last start tag.
+    QV_XMLAttributeNameSet attributeNames;
 };

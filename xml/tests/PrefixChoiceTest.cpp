@@ -109,6 +109,28 @@ TEST(PrefixChoice, OwnPrefixesStayAndOnlyTheConflictGetsAnother)
     EXPECT_EQ(m[1], m[2]);
 }
 
+TEST(PrefixChoice, APrefixTwoNamespacesClaimGoesToTheOlderWhicheverIsMetFirst)
+{
+    // Both namespaces know "pco" as their own prefix. Attributes come in an
+    // order that may follow the order they were read in: were the prefix
+    // given in the order met, text read back could come out with the other
+    // choice, and a conversion would never settle.
+    ASSERT_TRUE(Parse("<a xmlns:pco='urn:pc-older'/>"));
+    ASSERT_TRUE(Parse("<a xmlns:pco='urn:pc-newer'/>"));
+    const char* const orders[] = {
+        "<r xmlns:p='urn:pc-older' xmlns:q='urn:pc-newer'><c q:y='1'/><d p:x='2'/></r>",
+        "<r xmlns:p='urn:pc-older' xmlns:q='urn:pc-newer'><d p:x='2'/><c q:y='1'/></r>",
+    };
+    for (const char* text : orders) {
+        SCOPED_TRACE(text);
+        auto tree = Parse(text);
+        ASSERT_TRUE(tree);
+        const std::string written = XMLWriteToString(*tree, 0);
+        EXPECT_NE(written.find(" xmlns:pco=\"file:///urn:pc-older\""), std::string::npos) << written;
+        EXPECT_NE(written.find(" pco:x=\"2\""), std::string::npos) << written;
+    }
+}
+
 TEST(PrefixChoice, NamesWithoutAWrittenFormAreRefusedOnReading)
 {
     const std::string namespacedRoot = kEmpty + A("xmlns") + S("urn:pc-r");
@@ -120,15 +142,17 @@ TEST(PrefixChoice, NamesWithoutAWrittenFormAreRefusedOnReading)
          Binary({"\x04", namespacedRoot, "\x01", kEmpty, A("e"), "\x03", A("q"), A("k"), S("v"), "\x02"})},
         {"binary: attribute that would be written as xmlns",
          Binary({"\x04", namespacedRoot, "\x01", kEmpty, A("e"), "\x03", kEmpty, A("xmlns"), S("v"), "\x02"})},
-        {"binary: element in the xml namespace",
-         Binary({"\x01", A("xml"), A("e"), "\x02"})},
+        {"binary: element in the xmlns namespace",
+         Binary({"\x04", kEmpty, A("xmlns"), S("http://www.w3.org/2000/xmlns/"), "\x01", kEmpty, A("e"), "\x02"})},
         {"binary: a prefix bound to the xmlns namespace",
          Binary({"\x04", A("xmlns"), A("p"), S("http://www.w3.org/2000/xmlns/"), "\x01", kEmpty, A("e"), "\x02"})},
         {"text: attribute prefix bound nowhere, inside a namespace", "<a xmlns='urn:pc-r' q:k='v'/>"},
         {"text: attribute in its element's namespace named xmlns",
          "<a xmlns='urn:pc-r' xmlns:p='urn:pc-r' p:xmlns='v'/>"},
-        {"text: element in the xml namespace", "<xml:a/>"},
         {"text: default namespace is the xml namespace", "<a xmlns='http://www.w3.org/XML/1998/namespace'/>"},
+        {"text: default namespace is the xmlns namespace", "<a xmlns='http://www.w3.org/2000/xmlns/'/>"},
+        {"text: the xml namespace declared as the default where no element takes it",
+         "<p:a xmlns:p='urn:pc-r' xmlns='http://www.w3.org/XML/1998/namespace'/>"},
         {"text: a prefix bound to the xmlns namespace", "<a xmlns:p='http://www.w3.org/2000/xmlns/'/>"},
     };
     for (const Case& c : cases) {
