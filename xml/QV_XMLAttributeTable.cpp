@@ -6,8 +6,12 @@
 #include <new>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "psutil/QVPSHashSet.h"
+
+// Every element with extra attributes holds one: two words.
+static_assert(sizeof(QV_XMLAttributeTable) == 2 * sizeof(void*), "a table is its entries and one word");
 
 namespace {
 
@@ -71,7 +75,7 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
         shape = shapes.size[capacity];
         return;
     }
-    shape = reinterpret_cast<uint64_t>(new Big{nullptr, nullptr, 0, 0, 0, 0});
+    HoldBig(new Big{nullptr, nullptr, 0, 0, 0, 0});
     if (!Resize(capacity)) {
         delete BigPart();
         throw std::bad_alloc();
@@ -121,7 +125,7 @@ void QV_XMLAttributeTable::MakeBig()
         std::free(slots);
         throw;
     }
-    shape = reinterpret_cast<uint64_t>(big);
+    HoldBig(big);
 }
 
 void QV_XMLAttributeTable::FreeEntries()
@@ -289,7 +293,7 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
                 std::free(newBig);
                 return false;
             }
-            shape = reinterpret_cast<uint64_t>(big);
+            HoldBig(big);
         } else {
             BigPart()->slots = newBig;
             BigPart()->size = newSize;
@@ -404,6 +408,44 @@ void QV_XMLAttributeTable::Clear()
         shape &= (uint64_t(1) << kSlotShift) - 1;
     }
     DestroyEntries();
+}
+
+bool QV_XMLAttributeTable::CheckInvariants() const
+{
+    const uint32_t size = Size();
+    const uint32_t stored = Stored();
+    const uint32_t room = Room();
+    // The probe step is taken modulo size - 2.
+    if (size < 3 || stored > room || (entries == nullptr) != (room == 0))
+        return false;
+    if (IsBig()) {
+        const Big* big = BigPart();
+        if (big->slots == nullptr || big->count != stored || (big->large != nullptr) != (stored >= kLargeFrom))
+            return false;
+        if (big->large != nullptr && big->large->byName.size() != stored)
+            return false;
+    } else if (size > kSmallSlots || (size < kSmallSlots && (shape >> (kSlotShift + 4 * size)) != 0)) {
+        return false;
+    }
+    std::vector<bool> indexed(stored);
+    uint32_t filled = 0;
+    for (uint32_t slot = 0; slot < size; ++slot) {
+        const uint32_t value = SlotValue(slot);
+        if (value == 0)
+            continue;
+        if (value > stored || indexed[value - 1])
+            return false;
+        indexed[value - 1] = true;
+        ++filled;
+    }
+    if (filled != stored)
+        return false;
+    for (uint32_t number = 0; number < stored; ++number) {
+        const QV_XMLAttributeEntry* e = EntryAt(number);
+        if (Find(e->name) != e || !e->value.CheckInvariants())
+            return false;
+    }
+    return true;
 }
 
 void QV_XMLAttributeTable::DestroyEntries()

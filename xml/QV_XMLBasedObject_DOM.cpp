@@ -43,6 +43,7 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra
     const uint32_t count = old != nullptr ? old->count : 0;
     const uint32_t marked = capacity | (extra != 0 ? kHasTable : 0) | (loose != nullptr ? kHasText : 0);
     auto* grown = static_cast<Block*>(QV_XMLObjectPool::Allocate(bytesFor(marked)));
+    assert((reinterpret_cast<uintptr_t>(grown) & kBits) == 0);
     grown->count = count;
     grown->capacity = marked;
     if (extra != 0)
@@ -50,7 +51,7 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra
     if (loose != nullptr)
         *textSlot(grown) = loose;
     if (count > 0)
-        std::memcpy(grown->items, old->items, count * sizeof(QV_XMLBasedObject*));
+        std::memcpy(items(grown), items(old), count * sizeof(QV_XMLBasedObject*));
     if (old != nullptr)
         QV_XMLObjectPool::Free(old, bytesFor(old->capacity));
     bits = reinterpret_cast<uintptr_t>(grown) | (bits & kFlag);
@@ -58,6 +59,7 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra
 
 void QV_XMLBasedObject_DOM::ChildList::hold(uintptr_t extra, XMLPD_WString* loose)
 {
+    assert((extra & kBits & ~kPairMark) == 0 && (reinterpret_cast<uintptr_t>(loose) & kBits) == 0);
     if (extra != 0 && loose != nullptr)
         resize(0, extra, loose);   // both need a block, if an empty one
     else if ((extra & kPairMark) != 0)
@@ -80,7 +82,7 @@ void QV_XMLBasedObject_DOM::ChildList::push_back(QV_XMLBasedObject* child)
         resize(capacity == 0 ? 1 : capacity * 2, extra(), loose());
         b = block();
     }
-    b->items[b->count++] = child;
+    items(b)[b->count++] = child;
 }
 
 void QV_XMLBasedObject_DOM::ChildList::shrink()
@@ -131,6 +133,7 @@ XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
     if (v != 0) {
         // After the table (as every reader sets them): one object holds both.
         auto* pair = new (QV_XMLObjectPool::Allocate(sizeof(Pair))) Pair{reinterpret_cast<QV_XMLAttributeTable*>(v), {}};
+        assert((reinterpret_cast<uintptr_t>(pair) & kBits) == 0);
         if (b != nullptr)
             *tableSlot(b) = reinterpret_cast<uintptr_t>(pair) | kPairMark;
         else
@@ -138,6 +141,7 @@ XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
         return pair->text;
     }
     XMLPD_WString* x = NewText();
+    assert((reinterpret_cast<uintptr_t>(x) & kBits) == 0);
     try {
         if (b == nullptr)
             bits = reinterpret_cast<uintptr_t>(x) | kText | (bits & kFlag);
@@ -150,6 +154,33 @@ XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
         throw;
     }
     return *x;
+}
+
+bool QV_XMLBasedObject_DOM::ChildList::CheckInvariants() const
+{
+    static_assert(alignof(QV_XMLAttributeTable) > kBits, "a table leaves room for the tag");
+    const uintptr_t pointer = bits & ~kBits;
+    switch (bits & kPair) {
+    case kTable:
+    case kText:
+        return pointer != 0;
+    case kPair:
+        return pointer != 0 && pairOf(pointer)->table != nullptr;
+    default:
+        break;
+    }
+    const Block* b = reinterpret_cast<const Block*>(pointer);
+    if (b == nullptr)
+        return true;
+    if (b->count > (b->capacity & ~kMarks))
+        return false;
+    if ((b->capacity & kHasTable) != 0) {
+        // Null while the element has no table, else the table or a pair with its table.
+        const uintptr_t v = *tableSlot(b);
+        if ((v & kBits & ~kPairMark) != 0 || ((v & kPairMark) != 0 && pairOf(v)->table == nullptr))
+            return false;
+    }
+    return true;
 }
 
 void QV_XMLBasedObject_DOM::ChildList::freeText()
@@ -496,6 +527,22 @@ void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, const XML
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, XMLPD_WString&& value)
 {
     attributeTable().Put(name, std::move(value));
+}
+
+bool QV_XMLBasedObject_DOM::CheckInvariants() const
+{
+    if (!children.CheckInvariants())
+        return false;
+    const QV_XMLAttributeTable* table = children.table();
+    if (table != nullptr && !table->CheckInvariants())
+        return false;
+    const XMLPD_WString* text = children.text();
+    if (text != nullptr && !text->CheckInvariants())
+        return false;
+    for (const QV_XMLBasedObject* child : children)
+        if (child == nullptr || child->getParent() != this)
+            return false;
+    return true;
 }
 
 unsigned QV_XMLBasedObject_DOM::getExtraAttributeCount() const

@@ -229,6 +229,8 @@ __attribute__((noinline)) void freeLocked(Pool& p, std::size_t index, FreeObject
 }  // namespace
 #endif
 
+static_assert(kGranule % QV_XMLObjectPool::kAlignment == 0, "objects keep the alignment promised");
+
 void* QV_XMLObjectPool::Allocate(std::size_t size)
 {
 #ifndef QV_XML_POOL_BYPASS

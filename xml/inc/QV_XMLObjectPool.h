@@ -12,6 +12,9 @@
 // operator new. Safe from any thread.
 class QV_XMLObjectPool {
 public:
+    // What every object is aligned to: tagged words keep their tag below it.
+    static constexpr std::size_t kAlignment = 8;
+
     static void* Allocate(std::size_t size);
     // size: the size given to Allocate.
     static void Free(void* object, std::size_t size) noexcept;
