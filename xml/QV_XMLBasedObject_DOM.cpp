@@ -519,14 +519,32 @@ void QV_XMLBasedObject_DOM::copyText(const QV_XMLBasedObject_DOM& other)
         QV_XMLBasedObject_DOM::getText() = *text;
 }
 
+template <class V>
+void QV_XMLBasedObject_DOM::putExtraAttribute(const QV_XMLQName& name, V&& value)
+{
+    const bool made = children.table() == nullptr;
+    QV_XMLAttributeTable& table = attributeTable();
+    try {
+        table.Put(name, std::forward<V>(value));
+    } catch (...) {
+        // A table made for a name it could not take goes again: an element
+        // with an empty table is not one without.
+        if (made) {
+            children.setTable(nullptr);
+            delete &table;
+        }
+        throw;
+    }
+}
+
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value)
 {
-    attributeTable().Put(name, value);
+    putExtraAttribute(name, value);
 }
 
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, XMLPD_WString&& value)
 {
-    attributeTable().Put(name, std::move(value));
+    putExtraAttribute(name, std::move(value));
 }
 
 bool QV_XMLBasedObject_DOM::CheckInvariants() const

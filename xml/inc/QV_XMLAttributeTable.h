@@ -176,12 +176,16 @@ private:
     // The first free slot of hash h's probe sequence at or after the given
     // step; the step it was found at goes to landed.
     uint32_t FreeSlotFrom(uint32_t h, uint32_t probe, uint32_t& landed) const;
-    // A free slot for a name the table does not hold.
+    // A free slot for a name the table does not hold. A large table's index
+    // knows the name's hash already, so that nothing is allocated here.
     uint32_t PlaceAbsent(const QV_XMLQName& name);
     void Occupy(uint32_t slot, uint32_t value);
     // Indexes entry number at slot (its free slot found before it was
-    // stored), growing the row first when it is full.
+    // stored), growing the row first when it is full. Whatever it allocates
+    // comes before the entry is counted: when it fails (false, or
+    // std::bad_alloc) the table holds what it held.
     bool Index(uint32_t number, uint32_t slot);
+    // A row for the capacity, or false with the row as it was.
     bool Resize(uint32_t capacity);
 
     // The probe sequence follows the local name alone, so names that differ
@@ -191,7 +195,8 @@ private:
     // resuming after the step where the last entry of its hash landed (slots
     // only fill until the table is cleared or grows).
     static const uint32_t kLargeFrom = 32;
-    void BuildLarge();
+    // The index of the entries in the row and of entry number, not yet in it.
+    LargeIndex* BuildLarge(uint32_t number) const;
 
     uint32_t* BigSlots() const { return IsBig() ? BigPart()->slots : nullptr; }
     LargeIndex* Large() const { return IsBig() ? BigPart()->large : nullptr; }

@@ -233,5 +233,7 @@ protected:
 private:
     // The table, made on first use.
     QV_XMLAttributeTable& attributeTable();
+    template <class V>
+    void putExtraAttribute(const QV_XMLQName& name, V&& value);
     void copyText(const QV_XMLBasedObject_DOM& other);
 };
