@@ -215,8 +215,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id, QV_QuorinPar
     try {
         xboHandleAttributes(parser);
     } catch (...) {
-        delete children.table();
-        children.setTable(nullptr);
+        deleteOwned();
         throw;
     }
 }
@@ -227,51 +226,49 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id, QV_XMLAttrib
     try {
         xboHandleXMLAttributes(attributes);
     } catch (...) {
-        delete children.table();
-        children.setTable(nullptr);
+        deleteOwned();
         throw;
     }
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other) : QV_XMLBasedObject(other)
 {
-    try {
-        if (other.children.table() != nullptr)
-            children.setTable(new QV_XMLAttributeTable(*other.children.table()));
-        copyText(other);
-        for (const QV_XMLBasedObject* child : other.children)
-            xboAddChild(child->xboClone());
-        children.shrink();
-    } catch (...) {
-        xboClear(true, true);
-        delete children.table();
-        children.setTable(nullptr);
-        children.freeText();
-        throw;
-    }
+    copyFrom(other, nullptr);
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other, const QV_XMLQNameSet& excluded)
     : QV_XMLBasedObject(other)
 {
+    copyFrom(other, &excluded);
+}
+
+void QV_XMLBasedObject_DOM::copyFrom(const QV_XMLBasedObject_DOM& other, const QV_XMLQNameSet* excluded)
+{
     try {
-        if (other.children.table() != nullptr)
-            children.setTable(new QV_XMLAttributeTable(*other.children.table()));
+        if (const QV_XMLAttributeTable* table = other.children.table()) {
+            std::unique_ptr<QV_XMLAttributeTable> made(new QV_XMLAttributeTable(*table));
+            children.setTable(made.release());   // no block yet: nothing to grow
+        }
         copyText(other);
-        for (const QV_XMLBasedObject* child : other.children)
-            if (excluded.count(child->xboGetClassID()) == 0)
-                xboAddChild(child->xboCloneExcluding(excluded));
+        for (const QV_XMLBasedObject* child : other.children) {
+            std::unique_ptr<QV_XMLBasedObject> clone;
+            if (excluded == nullptr)
+                clone.reset(child->xboClone());
+            else if (excluded->count(child->xboGetClassID()) == 0)
+                clone.reset(child->xboCloneExcluding(*excluded));
+            else
+                continue;
+            xboAddChild(clone.get());   // owns it from here on; a failing add does not
+            clone.release();
+        }
         children.shrink();
     } catch (...) {
-        xboClear(true, true);
-        delete children.table();
-        children.setTable(nullptr);
-        children.freeText();
+        deleteOwned();
         throw;
     }
 }
 
-QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
+void QV_XMLBasedObject_DOM::deleteOwned() noexcept
 {
     QV_XMLAttributeTable* table = children.table();
     children.freeText();
@@ -284,6 +281,11 @@ QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
         child->setParent(nullptr);
         delete child;
     }
+}
+
+QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
+{
+    deleteOwned();
 }
 
 const QV_XMLQName& QV_XMLBasedObject_DOM::staticClassID()

@@ -235,5 +235,10 @@ private:
     QV_XMLAttributeTable& attributeTable();
     template <class V>
     void putExtraAttribute(const QV_XMLQName& name, V&& value);
+    // The copy constructors' body: table, text and the children not
+    // excluded (all when excluded is null), or none of them.
+    void copyFrom(const QV_XMLBasedObject_DOM& other, const QV_XMLQNameSet* excluded);
     void copyText(const QV_XMLBasedObject_DOM& other);
+    // Deletes table, text and children; the list's block goes with the list.
+    void deleteOwned() noexcept;
 };
