@@ -21,6 +21,19 @@ public:
     // Blocks held (for tests): 0 before first use.
     static std::size_t BlockCount();
 
+#ifndef NDEBUG
+    // For the allocation-failure tests, in builds with assertions only: while
+    // a hook is set, refuse(size) runs before every Allocate the pool serves
+    // (the others reach operator new), which throws std::bad_alloc (as a
+    // refused block does) when it answers true, and freed(size) after every
+    // Free of such an object.
+    struct FailureHook {
+        bool (*refuse)(std::size_t size);
+        void (*freed)(std::size_t size);
+    };
+    static void SetFailureHook(const FailureHook* hook);
+#endif
+
     // While one lives on a thread (they nest), that thread allocates and
     // frees through free lists of the cache, which take objects from the
     // shared pool in batches: building or deleting a tree then takes the
