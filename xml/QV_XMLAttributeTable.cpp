@@ -3,11 +3,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "psutil/QVPSHashSet.h"
+
+// Every element with extra attributes holds one: two words.
+static_assert(sizeof(QV_XMLAttributeTable) == 2 * sizeof(void*), "a table is its entries and one word");
 
 namespace {
 
@@ -71,7 +76,7 @@ QV_XMLAttributeTable::QV_XMLAttributeTable(uint32_t capacity)
         shape = shapes.size[capacity];
         return;
     }
-    shape = reinterpret_cast<uint64_t>(new Big{nullptr, nullptr, 0, 0, 0, 0});
+    HoldBig(new Big{nullptr, nullptr, 0, 0, 0, 0});
     if (!Resize(capacity)) {
         delete BigPart();
         throw std::bad_alloc();
@@ -121,7 +126,7 @@ void QV_XMLAttributeTable::MakeBig()
         std::free(slots);
         throw;
     }
-    shape = reinterpret_cast<uint64_t>(big);
+    HoldBig(big);
 }
 
 void QV_XMLAttributeTable::FreeEntries()
@@ -221,11 +226,12 @@ uint32_t QV_XMLAttributeTable::PlaceAbsent(const QV_XMLQName& name)
     if (large == nullptr)
         return FindSlot(name);
     const uint32_t h = hashOf(name);
-    auto known = large->resume.find(h);
+    const auto known = large->resume.find(h);
+    assert(known != large->resume.end());   // Index and Resize made it known
     uint32_t landed = 0;
-    const uint32_t slot = FreeSlotFrom(h, known != large->resume.end() ? known->second : 0, landed);
+    const uint32_t slot = FreeSlotFrom(h, known->second, landed);
     if (slot != kNoSlot)
-        large->resume[h] = landed + 1;
+        known->second = landed + 1;
     return slot;
 }
 
@@ -237,14 +243,15 @@ void QV_XMLAttributeTable::Occupy(uint32_t slot, uint32_t value)
         shape |= uint64_t(value) << (kSlotShift + 4 * slot);   // the slot was free
 }
 
-void QV_XMLAttributeTable::BuildLarge()
+QV_XMLAttributeTable::LargeIndex* QV_XMLAttributeTable::BuildLarge(uint32_t number) const
 {
-    LargeIndex* large = new LargeIndex();
-    BigPart()->large = large;
+    std::unique_ptr<LargeIndex> large(new LargeIndex());
     const uint32_t size = Size();
     for (uint32_t i = 0; i < size; ++i)
         if (const uint32_t value = SlotValue(i))
             large->byName.emplace(LargeIndex::KeyOf(EntryAt(value - 1)->name), value - 1);
+    large->byName.emplace(LargeIndex::KeyOf(EntryAt(number)->name), number);
+    return large.release();
 }
 
 QV_XMLAttributeEntry* QV_XMLAttributeTable::Find(const QV_XMLQName& name) const
@@ -283,18 +290,31 @@ bool QV_XMLAttributeTable::Resize(uint32_t capacity)
         auto* newBig = static_cast<uint32_t*>(std::calloc(newSize, sizeof(uint32_t)));
         if (newBig == nullptr)
             return false;
+        // Every walk starts over in the new row. Each hash is known to the
+        // large index before the row changes, so that placing the entries
+        // again allocates nothing.
+        std::unordered_map<uint32_t, uint32_t> resume;
+        if (Large() != nullptr) {
+            try {
+                for (uint32_t number = 0; number < count; ++number)
+                    resume.try_emplace(hashOf(EntryAt(number)->name), 0);
+            } catch (const std::bad_alloc&) {
+                std::free(newBig);
+                return false;
+            }
+        }
         if (!IsBig()) {
             Big* big = new (std::nothrow) Big{newBig, nullptr, count, newSize, Stored(), Room()};
             if (big == nullptr) {
                 std::free(newBig);
                 return false;
             }
-            shape = reinterpret_cast<uint64_t>(big);
+            HoldBig(big);
         } else {
             BigPart()->slots = newBig;
             BigPart()->size = newSize;
             if (LargeIndex* large = BigPart()->large)
-                large->resume.clear();   // every walk starts over in the new row
+                large->resume.swap(resume);
         }
     }
     for (uint32_t i = 0; i < oldSize; ++i) {
@@ -314,24 +334,34 @@ bool QV_XMLAttributeTable::Index(uint32_t number, uint32_t slot)
     const bool rowFull = Large() == nullptr && slot == kNoSlot;
     const uint32_t count = Count();
     if (count >= thresholdOf(Size()) || rowFull) {
+        // A grown row holds the same entries: the table is whole either way.
         if (!Resize(static_cast<uint32_t>(std::ceil(static_cast<float>(count) * Rules::growth))))
             return false;
         slot = kNoSlot;
     }
+    LargeIndex* large = Large();
+    std::unique_ptr<LargeIndex> built;
+    if (large != nullptr) {
+        large->resume.try_emplace(hashOf(name), 0);   // a hash known with no step taken changes no walk
+        large->byName.emplace(LargeIndex::KeyOf(name), number);
+    } else if (IsBig() && count + 1 >= kLargeFrom && Size() > kSmallSlots) {
+        built.reset(BuildLarge(number));
+    }
     if (slot == kNoSlot)
         slot = PlaceAbsent(name);
-    if (slot == kNoSlot)
+    if (slot == kNoSlot) {
+        if (large != nullptr)
+            large->byName.erase(LargeIndex::KeyOf(name));
         return false;
+    }
     // Entry numbers of a small row stay below its threshold (10).
     Occupy(slot, number + 1);
     if (!IsBig())
         return true;
     Big* big = BigPart();
     ++big->count;
-    if (big->large != nullptr)
-        big->large->byName.emplace(LargeIndex::KeyOf(name), number);
-    else if (big->count >= kLargeFrom && big->size > kSmallSlots)
-        BuildLarge();
+    if (built != nullptr)
+        big->large = built.release();
     return true;
 }
 
@@ -375,9 +405,16 @@ void QV_XMLAttributeTable::Store(const QV_XMLQName& name, V&& value)
     // Only a table beyond the largest size (or out of memory) refuses an
     // entry; the entry goes again. Counted as stored once indexed, so that
     // a small table's entries are all indexed.
-    if (!Index(number, slot)) {
+    bool indexed;
+    try {
+        indexed = Index(number, slot);
+    } catch (...) {
         EntryAt(number)->~QV_XMLAttributeEntry();
-        throw 0;
+        throw;
+    }
+    if (!indexed) {
+        EntryAt(number)->~QV_XMLAttributeEntry();
+        throw std::bad_alloc();
     }
     SetStored(number + 1);
 }
@@ -404,6 +441,44 @@ void QV_XMLAttributeTable::Clear()
         shape &= (uint64_t(1) << kSlotShift) - 1;
     }
     DestroyEntries();
+}
+
+bool QV_XMLAttributeTable::CheckInvariants() const
+{
+    const uint32_t size = Size();
+    const uint32_t stored = Stored();
+    const uint32_t room = Room();
+    // The probe step is taken modulo size - 2.
+    if (size < 3 || stored > room || (entries == nullptr) != (room == 0))
+        return false;
+    if (IsBig()) {
+        const Big* big = BigPart();
+        if (big->slots == nullptr || big->count != stored || (big->large != nullptr) != (stored >= kLargeFrom))
+            return false;
+        if (big->large != nullptr && big->large->byName.size() != stored)
+            return false;
+    } else if (size > kSmallSlots || (size < kSmallSlots && (shape >> (kSlotShift + 4 * size)) != 0)) {
+        return false;
+    }
+    std::vector<bool> indexed(stored);
+    uint32_t filled = 0;
+    for (uint32_t slot = 0; slot < size; ++slot) {
+        const uint32_t value = SlotValue(slot);
+        if (value == 0)
+            continue;
+        if (value > stored || indexed[value - 1])
+            return false;
+        indexed[value - 1] = true;
+        ++filled;
+    }
+    if (filled != stored)
+        return false;
+    for (uint32_t number = 0; number < stored; ++number) {
+        const QV_XMLAttributeEntry* e = EntryAt(number);
+        if (Find(e->name) != e || !e->value.CheckInvariants())
+            return false;
+    }
+    return true;
 }
 
 void QV_XMLAttributeTable::DestroyEntries()

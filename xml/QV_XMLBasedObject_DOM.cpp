@@ -43,6 +43,7 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra
     const uint32_t count = old != nullptr ? old->count : 0;
     const uint32_t marked = capacity | (extra != 0 ? kHasTable : 0) | (loose != nullptr ? kHasText : 0);
     auto* grown = static_cast<Block*>(QV_XMLObjectPool::Allocate(bytesFor(marked)));
+    assert((reinterpret_cast<uintptr_t>(grown) & kBits) == 0);
     grown->count = count;
     grown->capacity = marked;
     if (extra != 0)
@@ -50,7 +51,7 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra
     if (loose != nullptr)
         *textSlot(grown) = loose;
     if (count > 0)
-        std::memcpy(grown->items, old->items, count * sizeof(QV_XMLBasedObject*));
+        std::memcpy(items(grown), items(old), count * sizeof(QV_XMLBasedObject*));
     if (old != nullptr)
         QV_XMLObjectPool::Free(old, bytesFor(old->capacity));
     bits = reinterpret_cast<uintptr_t>(grown) | (bits & kFlag);
@@ -58,6 +59,7 @@ void QV_XMLBasedObject_DOM::ChildList::resize(uint32_t capacity, uintptr_t extra
 
 void QV_XMLBasedObject_DOM::ChildList::hold(uintptr_t extra, XMLPD_WString* loose)
 {
+    assert((extra & kBits & ~kPairMark) == 0 && (reinterpret_cast<uintptr_t>(loose) & kBits) == 0);
     if (extra != 0 && loose != nullptr)
         resize(0, extra, loose);   // both need a block, if an empty one
     else if ((extra & kPairMark) != 0)
@@ -80,7 +82,7 @@ void QV_XMLBasedObject_DOM::ChildList::push_back(QV_XMLBasedObject* child)
         resize(capacity == 0 ? 1 : capacity * 2, extra(), loose());
         b = block();
     }
-    b->items[b->count++] = child;
+    items(b)[b->count++] = child;
 }
 
 void QV_XMLBasedObject_DOM::ChildList::shrink()
@@ -131,6 +133,7 @@ XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
     if (v != 0) {
         // After the table (as every reader sets them): one object holds both.
         auto* pair = new (QV_XMLObjectPool::Allocate(sizeof(Pair))) Pair{reinterpret_cast<QV_XMLAttributeTable*>(v), {}};
+        assert((reinterpret_cast<uintptr_t>(pair) & kBits) == 0);
         if (b != nullptr)
             *tableSlot(b) = reinterpret_cast<uintptr_t>(pair) | kPairMark;
         else
@@ -138,6 +141,7 @@ XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
         return pair->text;
     }
     XMLPD_WString* x = NewText();
+    assert((reinterpret_cast<uintptr_t>(x) & kBits) == 0);
     try {
         if (b == nullptr)
             bits = reinterpret_cast<uintptr_t>(x) | kText | (bits & kFlag);
@@ -150,6 +154,33 @@ XMLPD_WString& QV_XMLBasedObject_DOM::ChildList::makeText()
         throw;
     }
     return *x;
+}
+
+bool QV_XMLBasedObject_DOM::ChildList::CheckInvariants() const
+{
+    static_assert(alignof(QV_XMLAttributeTable) > kBits, "a table leaves room for the tag");
+    const uintptr_t pointer = bits & ~kBits;
+    switch (bits & kPair) {
+    case kTable:
+    case kText:
+        return pointer != 0;
+    case kPair:
+        return pointer != 0 && pairOf(pointer)->table != nullptr;
+    default:
+        break;
+    }
+    const Block* b = reinterpret_cast<const Block*>(pointer);
+    if (b == nullptr)
+        return true;
+    if (b->count > (b->capacity & ~kMarks))
+        return false;
+    if ((b->capacity & kHasTable) != 0) {
+        // Null while the element has no table, else the table or a pair with its table.
+        const uintptr_t v = *tableSlot(b);
+        if ((v & kBits & ~kPairMark) != 0 || ((v & kPairMark) != 0 && pairOf(v)->table == nullptr))
+            return false;
+    }
+    return true;
 }
 
 void QV_XMLBasedObject_DOM::ChildList::freeText()
@@ -184,8 +215,7 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id, QV_QuorinPar
     try {
         xboHandleAttributes(parser);
     } catch (...) {
-        delete children.table();
-        children.setTable(nullptr);
+        deleteOwned();
         throw;
     }
 }
@@ -196,51 +226,49 @@ QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLQName& id, QV_XMLAttrib
     try {
         xboHandleXMLAttributes(attributes);
     } catch (...) {
-        delete children.table();
-        children.setTable(nullptr);
+        deleteOwned();
         throw;
     }
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other) : QV_XMLBasedObject(other)
 {
-    try {
-        if (other.children.table() != nullptr)
-            children.setTable(new QV_XMLAttributeTable(*other.children.table()));
-        copyText(other);
-        for (const QV_XMLBasedObject* child : other.children)
-            xboAddChild(child->xboClone());
-        children.shrink();
-    } catch (...) {
-        xboClear(true, true);
-        delete children.table();
-        children.setTable(nullptr);
-        children.freeText();
-        throw;
-    }
+    copyFrom(other, nullptr);
 }
 
 QV_XMLBasedObject_DOM::QV_XMLBasedObject_DOM(const QV_XMLBasedObject_DOM& other, const QV_XMLQNameSet& excluded)
     : QV_XMLBasedObject(other)
 {
+    copyFrom(other, &excluded);
+}
+
+void QV_XMLBasedObject_DOM::copyFrom(const QV_XMLBasedObject_DOM& other, const QV_XMLQNameSet* excluded)
+{
     try {
-        if (other.children.table() != nullptr)
-            children.setTable(new QV_XMLAttributeTable(*other.children.table()));
+        if (const QV_XMLAttributeTable* table = other.children.table()) {
+            std::unique_ptr<QV_XMLAttributeTable> made(new QV_XMLAttributeTable(*table));
+            children.setTable(made.release());   // no block yet: nothing to grow
+        }
         copyText(other);
-        for (const QV_XMLBasedObject* child : other.children)
-            if (excluded.count(child->xboGetClassID()) == 0)
-                xboAddChild(child->xboCloneExcluding(excluded));
+        for (const QV_XMLBasedObject* child : other.children) {
+            std::unique_ptr<QV_XMLBasedObject> clone;
+            if (excluded == nullptr)
+                clone.reset(child->xboClone());
+            else if (excluded->count(child->xboGetClassID()) == 0)
+                clone.reset(child->xboCloneExcluding(*excluded));
+            else
+                continue;
+            xboAddChild(clone.get());   // owns it from here on; a failing add does not
+            clone.release();
+        }
         children.shrink();
     } catch (...) {
-        xboClear(true, true);
-        delete children.table();
-        children.setTable(nullptr);
-        children.freeText();
+        deleteOwned();
         throw;
     }
 }
 
-QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
+void QV_XMLBasedObject_DOM::deleteOwned() noexcept
 {
     QV_XMLAttributeTable* table = children.table();
     children.freeText();
@@ -253,6 +281,11 @@ QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
         child->setParent(nullptr);
         delete child;
     }
+}
+
+QV_XMLBasedObject_DOM::~QV_XMLBasedObject_DOM()
+{
+    deleteOwned();
 }
 
 const QV_XMLQName& QV_XMLBasedObject_DOM::staticClassID()
@@ -488,14 +521,48 @@ void QV_XMLBasedObject_DOM::copyText(const QV_XMLBasedObject_DOM& other)
         QV_XMLBasedObject_DOM::getText() = *text;
 }
 
+template <class V>
+void QV_XMLBasedObject_DOM::putExtraAttribute(const QV_XMLQName& name, V&& value)
+{
+    const bool made = children.table() == nullptr;
+    QV_XMLAttributeTable& table = attributeTable();
+    try {
+        table.Put(name, std::forward<V>(value));
+    } catch (...) {
+        // A table made for a name it could not take goes again: an element
+        // with an empty table is not one without.
+        if (made) {
+            children.setTable(nullptr);
+            delete &table;
+        }
+        throw;
+    }
+}
+
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, const XMLPD_WString& value)
 {
-    attributeTable().Put(name, value);
+    putExtraAttribute(name, value);
 }
 
 void QV_XMLBasedObject_DOM::setExtraAttribute(const QV_XMLQName& name, XMLPD_WString&& value)
 {
-    attributeTable().Put(name, std::move(value));
+    putExtraAttribute(name, std::move(value));
+}
+
+bool QV_XMLBasedObject_DOM::CheckInvariants() const
+{
+    if (!children.CheckInvariants())
+        return false;
+    const QV_XMLAttributeTable* table = children.table();
+    if (table != nullptr && !table->CheckInvariants())
+        return false;
+    const XMLPD_WString* text = children.text();
+    if (text != nullptr && !text->CheckInvariants())
+        return false;
+    for (const QV_XMLBasedObject* child : children)
+        if (child == nullptr || child->getParent() != this)
+            return false;
+    return true;
 }
 
 unsigned QV_XMLBasedObject_DOM::getExtraAttributeCount() const

@@ -71,10 +71,22 @@ struct ParserFailed {};
 }
 
 // The parser's allocator for one document: counts the bytes it holds and
-// refuses to go past the limit. Once it has refused, it lets the parser
-// unwind freely; the handler then rejects the document.
+// refuses to go past the limit, as it refuses when the system has no more
+// (the parser's allocators report both as OutOfMemoryException). Once it has
+// refused, it lets the parser unwind freely; the handler then rejects the
+// document. A parser that ran out of memory does not free all it held: what
+// is left goes with the allocator.
 class BoundedParserMemory : public X::MemoryManager {
 public:
+    BoundedParserMemory() = default;
+    BoundedParserMemory(const BoundedParserMemory&) = delete;
+    BoundedParserMemory& operator=(const BoundedParserMemory&) = delete;
+    ~BoundedParserMemory() override
+    {
+        while (blocks.next != &blocks)
+            release(blocks.next);
+    }
+
     void setLimit(uint64_t bytes)
     {
         limit = bytes;
@@ -90,24 +102,45 @@ public:
             refused = true;
             throw X::OutOfMemoryException();
         }
-        void* block = ::operator new(size + kHeader);
-        *static_cast<XMLSize_t*>(block) = size;
+        Header* block;
+        try {
+            block = static_cast<Header*>(::operator new(sizeof(Header) + size));
+        } catch (const std::bad_alloc&) {
+            refused = true;
+            throw X::OutOfMemoryException();
+        }
+        block->size = size;
+        block->prev = &blocks;
+        block->next = blocks.next;
+        blocks.next->prev = block;
+        blocks.next = block;
         held += size;
-        return static_cast<char*>(block) + kHeader;
+        return block + 1;
     }
 
     void deallocate(void* p) override
     {
-        if (p == nullptr)
-            return;
-        void* block = static_cast<char*>(p) - kHeader;
-        held -= *static_cast<XMLSize_t*>(block);
-        ::operator delete(block);
+        if (p != nullptr)
+            release(static_cast<Header*>(p) - 1);
     }
 
 private:
-    // Keeps the blocks aligned for any type.
-    static constexpr size_t kHeader = alignof(std::max_align_t);
+    // Before each block, keeping it aligned for any type.
+    struct alignas(std::max_align_t) Header {
+        Header* prev;
+        Header* next;
+        XMLSize_t size;
+    };
+
+    void release(Header* block)
+    {
+        held -= block->size;
+        block->prev->next = block->next;
+        block->next->prev = block->prev;
+        ::operator delete(block);
+    }
+
+    Header blocks{&blocks, &blocks, 0};   // the blocks held, in a ring
     uint64_t limit = kParserMemoryFloor;
     uint64_t held = 0;
     bool refused = false;
@@ -261,7 +294,7 @@ QV_XMLBasedObject_DocumentHandler::~QV_XMLBasedObject_DocumentHandler()
 QV_XMLBasedObject* QV_XMLBasedObject_DocumentHandler::parse(QVPS_InputStream& stream, QV_XMLDocNameSpaceMgr& table,
                                                             uint64_t parseAheadFrom)
 {
-    QVPSStreamInputSource source(&stream, false);
+    QVPSStreamInputSource source(&stream, false, parserMemory);
     bool known = false;
     uint32_t size = stream.Size(known);
     const uint64_t inputBytes = known ? size : 0;

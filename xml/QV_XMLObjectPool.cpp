@@ -229,10 +229,28 @@ __attribute__((noinline)) void freeLocked(Pool& p, std::size_t index, FreeObject
 }  // namespace
 #endif
 
+static_assert(kGranule % QV_XMLObjectPool::kAlignment == 0, "objects keep the alignment promised");
+
+#ifndef NDEBUG
+namespace {
+std::atomic<const QV_XMLObjectPool::FailureHook*> failureHook{nullptr};
+}
+
+void QV_XMLObjectPool::SetFailureHook(const FailureHook* hook)
+{
+    failureHook.store(hook);
+}
+#endif
+
 void* QV_XMLObjectPool::Allocate(std::size_t size)
 {
 #ifndef QV_XML_POOL_BYPASS
     if (size <= kLargest) {
+#ifndef NDEBUG
+        if (const FailureHook* hook = failureHook.load(std::memory_order_relaxed))
+            if (hook->refuse(size))
+                throw std::bad_alloc();
+#endif
         Pool& p = pool();
         const std::size_t index = classOf(size);
         if (p.owner.load(std::memory_order_relaxed) != currentThread())
@@ -263,6 +281,10 @@ void QV_XMLObjectPool::Free(void* object, std::size_t size) noexcept
         return;
 #ifndef QV_XML_POOL_BYPASS
     if (size <= kLargest) {
+#ifndef NDEBUG
+        if (const FailureHook* hook = failureHook.load(std::memory_order_relaxed))
+            hook->freed(size);
+#endif
         Pool& p = pool();
         const std::size_t index = classOf(size);
         FreeObject* freed = static_cast<FreeObject*>(object);

@@ -31,26 +31,39 @@ QV_XMLSplitName QV_XMLSplitNameCache::split(const char16_t* text, size_t length)
     if (slots.empty())
         slots.resize(64);
     const uint64_t hash = hashName(text, length);
+    size_t i = find(text, length, hash);
+    if (slots[i].length != 0)
+        return slots[i].parts;
+    QV_XMLSplitName parts = SplitQNameW(text, static_cast<unsigned>(length));
+    // A name is kept whole or not at all: the table grows and the text is
+    // appended before the slot is filled.
+    if ((used + 1) * 2 > slots.size()) {
+        grow();
+        i = find(text, length, hash);
+    }
+    const size_t offset = names.size();
+    names.append(text, length);
+    Slot& slot = slots[i];
+    slot.hash = hash;
+    slot.offset = offset;
+    slot.length = length;
+    slot.parts = parts;
+    ++used;
+    return parts;
+}
+
+size_t QV_XMLSplitNameCache::find(const char16_t* text, size_t length, uint64_t hash) const
+{
     const size_t mask = slots.size() - 1;
     size_t i = hash & mask;
     for (;; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
         if (slot.length == 0)
-            break;
+            return i;
         if (slot.hash == hash && slot.length == length &&
             std::memcmp(names.data() + slot.offset, text, length * sizeof(char16_t)) == 0)
-            return slot.parts;
+            return i;
     }
-    QV_XMLSplitName parts = SplitQNameW(text, static_cast<unsigned>(length));
-    Slot& slot = slots[i];
-    slot.hash = hash;
-    slot.offset = names.size();
-    slot.length = length;
-    slot.parts = parts;
-    names.append(text, length);
-    if (++used * 2 > slots.size())
-        grow();
-    return parts;
 }
 
 void QV_XMLSplitNameCache::grow()

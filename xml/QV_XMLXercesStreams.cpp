@@ -2,12 +2,12 @@
 
 #include <limits>
 
-#include "psio/QVPS_InputStream.h"
 #include "util/Exceptions.h"
 #include "util/Tracer.h"
 
-QVPSStreamInputSource::QVPSStreamInputSource(QVPS_InputStream* stream, bool adopt)
-    : InputSource(XERCES_CPP_NAMESPACE::XMLPlatformUtils::fgMemoryManager), stream(stream), adopt(adopt)
+QVPSStreamInputSource::QVPSStreamInputSource(QVPS_InputStream* stream, bool adopt,
+                                             XERCES_CPP_NAMESPACE::MemoryManager* manager)
+    : InputSource(manager), stream(stream), adopt(adopt)
 {
 }
 
@@ -19,16 +19,13 @@ QVPSStreamInputSource::~QVPSStreamInputSource()
 
 XERCES_CPP_NAMESPACE::BinInputStream* QVPSStreamInputSource::makeStream() const
 {
-    return new BinQVPSInputStream(stream->Clone());
+    clones.reserve(clones.size() + 1);
+    clones.emplace_back(stream->Clone());
+    return new (getMemoryManager()) BinQVPSInputStream(clones.back().get());
 }
 
 BinQVPSInputStream::BinQVPSInputStream(QVPS_InputStream* stream) : stream(stream)
 {
-}
-
-BinQVPSInputStream::~BinQVPSInputStream()
-{
-    delete stream;
 }
 
 XMLFilePos BinQVPSInputStream::curPos() const

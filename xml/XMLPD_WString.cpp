@@ -1,5 +1,6 @@
 #include "xml/inc/XMLPD_WString.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,8 @@
 #include "xml/inc/QV_XMLWriter.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a value held in the word follows its tag byte");
+// Millions of values: the virtual table's pointer and the word, no more.
+static_assert(sizeof(XMLPD_WString) == 2 * sizeof(void*), "a text value is two words");
 
 using XMLPD_WStringUnits::AllNarrow;
 using XMLPD_WStringUnits::Narrow;
@@ -34,6 +37,7 @@ void* NewBlock(size_t n, size_t unitBytes)
     if (n > (0xFFFFFFFFu - kLengthBytes) / unitBytes)
         throw std::bad_alloc();
     void* block = QV_XMLObjectPool::Allocate(kLengthBytes + n * unitBytes);
+    assert(reinterpret_cast<uintptr_t>(block) % QV_XMLObjectPool::kAlignment == 0);
     const uint32_t length = static_cast<uint32_t>(n);
     std::memcpy(block, &length, sizeof(length));
     return block;
@@ -50,6 +54,60 @@ struct XMLPD_WString::Expanded {
     std::u16string value;
     uintptr_t block;
 };
+
+bool XMLPD_WString::IsDecodable(uintptr_t w)
+{
+    switch (w & kTagBits) {
+    case kHeld: {
+        const size_t n = (w & 0xFF) >> 3;
+        return n >= 1 && n <= kHeldUnits;
+    }
+    case kExpanded:
+    case kNarrowBlock:
+        return (w & ~kTagBits) != 0;
+    case kWideBlock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool XMLPD_WString::IsWellFormed(uintptr_t w)
+{
+    if (!IsDecodable(w))
+        return false;
+    const uintptr_t block = w & ~kTagBits;
+    switch (w & kTagBits) {
+    case kHeld: {
+        const size_t n = (w & 0xFF) >> 3;
+        return n == kHeldUnits || (w >> (8 * (n + 1))) == 0;
+    }
+    case kNarrowBlock:
+        return LengthOf(reinterpret_cast<const void*>(block)) > kHeldUnits;
+    case kWideBlock: {
+        if (w == 0)
+            return true;
+        const uint32_t n = LengthOf(reinterpret_cast<const void*>(block));
+        const char16_t* units = WideUnits(block);
+        return n > 0 && !AllNarrow(units, n);
+    }
+    default:
+        return false;   // an Expanded is no word of a block
+    }
+}
+
+bool XMLPD_WString::CheckInvariants() const
+{
+    // Blocks come from the pool and an Expanded from operator new: their
+    // low bits are free for the tag.
+    static_assert(QV_XMLObjectPool::kAlignment > kTagBits, "pool blocks leave room for the tag");
+    static_assert(alignof(Expanded) > kTagBits, "an Expanded leaves room for the tag");
+    const uintptr_t w = word.load(std::memory_order_acquire);
+    if ((w & kTagBits) != kExpanded)
+        return IsWellFormed(w);
+    const Expanded* e = reinterpret_cast<const Expanded*>(w & ~kTagBits);
+    return e != nullptr && IsWellFormed(e->block);
+}
 
 uintptr_t XMLPD_WString::MakeNarrowWord(const unsigned char* bytes, size_t n)
 {
@@ -97,6 +155,7 @@ uintptr_t XMLPD_WString::MakeWord(const Units& units)
 
 void XMLPD_WString::FreeWord(uintptr_t w) noexcept
 {
+    assert(IsDecodable(w) && (w & kTagBits) != kExpanded);
     const uintptr_t tag = w & kTagBits;
     if (w == 0 || (tag != kWideBlock && tag != kNarrowBlock))
         return;
@@ -107,6 +166,7 @@ void XMLPD_WString::FreeWord(uintptr_t w) noexcept
 
 XMLPD_WString::Units::Units(const XMLPD_WString& s) noexcept : loaded(s.word.load(std::memory_order_acquire))
 {
+    assert(IsDecodable(loaded));
     static const unsigned char none[1] = {0};
     const uintptr_t block = loaded & ~kTagBits;
     switch (loaded & kTagBits) {
@@ -163,6 +223,7 @@ bool XMLPD_WString::Units::Equals(const char16_t* text, size_t length) const
 XMLPD_WString::Wide::Wide(const XMLPD_WString& s)
 {
     const uintptr_t w = s.word.load(std::memory_order_acquire);
+    assert(IsDecodable(w));
     const uintptr_t block = w & ~kTagBits;
     switch (w & kTagBits) {
     case kHeld:

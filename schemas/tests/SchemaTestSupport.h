@@ -21,13 +21,19 @@
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/QV_XMLTreeInvariants.h"
 
 namespace schematest {
 
 typedef std::unique_ptr<QV_XMLBasedObject> Tree;
 
+// Every tree a test reads keeps the invariants of its packed forms.
 inline Tree Parse(const std::string& bytes) {
-    return Tree(XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID()));
+    Tree tree(XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID()));
+    if (tree) {
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*tree));
+    }
+    return tree;
 }
 
 inline std::string Text(const QV_XMLBasedObject& root) { return XMLWriteToString(root, 0); }
@@ -97,6 +103,7 @@ inline bool Refused(const std::string& doc) {
 // A clone equals its original both ways and writes the same text.
 inline void ExpectSameClone(const QV_XMLBasedObject& o, const std::string& text) {
     Tree copy(o.xboClone());
+    EXPECT_TRUE(QV_XMLTreeInvariantsHold(*copy));
     EXPECT_TRUE(copy->xboIsEqual(o) && o.xboIsEqual(*copy));
     EXPECT_EQ(Text(*copy), text);
 }

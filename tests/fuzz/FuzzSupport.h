@@ -15,6 +15,7 @@
 #include "xml/inc/QV_XMLBasedObjectParser.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLQName.h"
+#include "xml/inc/QV_XMLTreeInvariants.h"
 #include "psutil/QVPSAtom.h"
 
 namespace fuzz {
@@ -33,17 +34,21 @@ inline void initializeOnce()
 }
 
 // Null when the input holds no document; throwing is one way of refusing.
+// Every tree built keeps the invariants of its packed forms.
 inline std::unique_ptr<QV_XMLBasedObject> parse(const void* data, size_t size,
                                                  uint64_t parseAheadFrom = QV_XMLParseAheadFrom)
 {
     if (size >= (size_t(1) << 31))
         return nullptr;
+    std::unique_ptr<QV_XMLBasedObject> tree;
     try {
-        return std::unique_ptr<QV_XMLBasedObject>(
-            XMLParseFromBuffer(data, static_cast<int>(size), QV_XMLBasedObject::staticClassID(), parseAheadFrom));
+        tree.reset(XMLParseFromBuffer(data, static_cast<int>(size), QV_XMLBasedObject::staticClassID(), parseAheadFrom));
     } catch (...) {
         return nullptr;
     }
+    if (tree && !QV_XMLTreeInvariantsHold(*tree))
+        fail("tree breaks the invariants of its packed forms");
+    return tree;
 }
 
 inline std::unique_ptr<QV_XMLBasedObject> parse(const std::string& bytes)

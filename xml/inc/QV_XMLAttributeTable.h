@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -42,6 +43,11 @@ public:
     void Reserve(uint32_t n);
     // Frees the entry array's spare room (once no more names are coming).
     void Trim();
+
+    // Whether the form holds: counts and slots within their bits, every
+    // stored entry in one slot and found by its name, its value well formed,
+    // and the large index there exactly from kLargeFrom entries on.
+    bool CheckInvariants() const;
 
     class Iterator {
     public:
@@ -88,6 +94,11 @@ private:
     static const unsigned kRoomShift = 8;
     static const unsigned kSlotShift = 12;
     static constexpr uint64_t kNibbleOnes = 0x1111111111111ull;   // one bit in each of 13 slots
+    static_assert(kStoredShift >= 4 && kRoomShift >= kStoredShift + 4 && kSlotShift >= kRoomShift + 4,
+                  "the small word's fields do not overlap");
+    static_assert(kSlotShift + 4 * kSmallSlots <= 64, "a small row's slots fit its word");
+    static_assert(kSmallRoom <= 0xF, "a small array's room, and so its entry numbers, fit four bits");
+    static_assert(kNibbleOnes == (uint64_t(-1) >> (64 - 4 * kSmallSlots)) / 0xF, "one bit for each small slot");
     struct LargeIndex;
     struct alignas(16) Big {
         uint32_t* slots;
@@ -98,8 +109,19 @@ private:
         uint32_t room;     // entries the array holds
     };
 
+    // The small word's slot count sits where a Big's alignment leaves zeros.
+    static_assert(alignof(Big) > 0xF, "a Big pointer leaves the slot count's bits free");
     bool IsBig() const { return (shape & 0xF) == 0; }
-    Big* BigPart() const { return reinterpret_cast<Big*>(shape); }
+    Big* BigPart() const
+    {
+        assert(IsBig() && shape != 0);
+        return reinterpret_cast<Big*>(shape);
+    }
+    void HoldBig(Big* big)
+    {
+        assert((reinterpret_cast<uint64_t>(big) & 0xF) == 0);
+        shape = reinterpret_cast<uint64_t>(big);
+    }
     uint32_t Size() const { return IsBig() ? BigPart()->size : static_cast<uint32_t>(shape & 0xF); }
     uint32_t Stored() const { return IsBig() ? BigPart()->stored : static_cast<uint32_t>(shape >> kStoredShift) & 0xF; }
     uint32_t Room() const { return IsBig() ? BigPart()->room : static_cast<uint32_t>(shape >> kRoomShift) & 0xF; }
@@ -142,19 +164,28 @@ private:
     void Reallocate(uint32_t n);
     uint32_t SlotValue(uint32_t slot) const
     {
+        assert(slot < Size());
         return IsBig() ? BigPart()->slots[slot] : static_cast<uint32_t>(shape >> (kSlotShift + 4 * slot)) & 0xF;
     }
-    QV_XMLAttributeEntry* EntryAt(uint32_t number) const { return entries + number; }
+    QV_XMLAttributeEntry* EntryAt(uint32_t number) const
+    {
+        assert(number < Room());
+        return entries + number;
+    }
     uint32_t FindSlot(const QV_XMLQName& name) const;
     // The first free slot of hash h's probe sequence at or after the given
     // step; the step it was found at goes to landed.
     uint32_t FreeSlotFrom(uint32_t h, uint32_t probe, uint32_t& landed) const;
-    // A free slot for a name the table does not hold.
+    // A free slot for a name the table does not hold. A large table's index
+    // knows the name's hash already, so that nothing is allocated here.
     uint32_t PlaceAbsent(const QV_XMLQName& name);
     void Occupy(uint32_t slot, uint32_t value);
     // Indexes entry number at slot (its free slot found before it was
-    // stored), growing the row first when it is full.
+    // stored), growing the row first when it is full. Whatever it allocates
+    // comes before the entry is counted: when it fails (false, or
+    // std::bad_alloc) the table holds what it held.
     bool Index(uint32_t number, uint32_t slot);
+    // A row for the capacity, or false with the row as it was.
     bool Resize(uint32_t capacity);
 
     // The probe sequence follows the local name alone, so names that differ
@@ -164,7 +195,8 @@ private:
     // resuming after the step where the last entry of its hash landed (slots
     // only fill until the table is cleared or grows).
     static const uint32_t kLargeFrom = 32;
-    void BuildLarge();
+    // The index of the entries in the row and of entry number, not yet in it.
+    LargeIndex* BuildLarge(uint32_t number) const;
 
     uint32_t* BigSlots() const { return IsBig() ? BigPart()->slots : nullptr; }
     LargeIndex* Large() const { return IsBig() ? BigPart()->large : nullptr; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -69,6 +70,10 @@ public:
     bool isCDATA() const { return children.flag(); }
     void setCDATA(bool c) { children.setFlag(c); }
 
+    // Whether this element's own forms hold: its word, its table and text,
+    // and its children pointing back to it (QV_XMLTreeInvariantsHold checks a tree).
+    bool CheckInvariants() const;
+
 protected:
     // The owned generic children, the extra attribute table and the text,
     // in one word: null, the table (low bits 010), the text (100), a pair of
@@ -91,10 +96,10 @@ protected:
                 QV_XMLObjectPool::Free(b, bytesFor(b->capacity));
         }
 
-        QV_XMLBasedObject* const* begin() const { return block() != nullptr ? block()->items : nullptr; }
-        QV_XMLBasedObject* const* end() const { return block() != nullptr ? block()->items + block()->count : nullptr; }
+        QV_XMLBasedObject* const* begin() const { return block() != nullptr ? items(block()) : nullptr; }
+        QV_XMLBasedObject* const* end() const { return block() != nullptr ? items(block()) + block()->count : nullptr; }
         size_t size() const { return block() != nullptr ? block()->count : 0; }
-        QV_XMLBasedObject* operator[](size_t i) const { return block()->items[i]; }
+        QV_XMLBasedObject* operator[](size_t i) const { return items(block())[i]; }
         void push_back(QV_XMLBasedObject* child);
         // Gives the spare slots back.
         void shrink();
@@ -124,6 +129,11 @@ protected:
         // Destroys the text, if any; the table stays.
         void freeText();
 
+        // Whether the word and its block are one of the forms above: the
+        // pointer of each form set, the children within the block's room,
+        // a pair holding a table.
+        bool CheckInvariants() const;
+
     private:
         static constexpr uintptr_t kFlag = 1;
         static constexpr uintptr_t kTable = 2;
@@ -138,34 +148,54 @@ protected:
             QV_XMLAttributeTable* table;
             XMLPD_WString text;
         };
-        struct Block {
+        // The head of a block; the children's pointers follow it, then the
+        // table's and the text's slots when marked.
+        struct alignas(QV_XMLBasedObject*) Block {
             uint32_t count;
             uint32_t capacity;   // and the marks
-            QV_XMLBasedObject* items[1];
         };
+        static_assert(sizeof(Block) % alignof(QV_XMLBasedObject*) == 0, "the children follow the head");
+        static_assert(alignof(Pair) > kBits && alignof(Block) > kBits && alignof(XMLPD_WString) > kBits,
+                      "pointers leave room for the tag");
+        static_assert(QV_XMLObjectPool::kAlignment > kBits, "pool objects leave room for the tag");
+        static QV_XMLBasedObject** items(const Block* b)
+        {
+            return reinterpret_cast<QV_XMLBasedObject**>(reinterpret_cast<uintptr_t>(b) + sizeof(Block));
+        }
         static size_t bytesFor(uint32_t capacity)
         {
-            return offsetof(Block, items) + size_t(capacity & ~kMarks) * sizeof(QV_XMLBasedObject*) +
+            return sizeof(Block) + size_t(capacity & ~kMarks) * sizeof(QV_XMLBasedObject*) +
                    ((capacity & kHasTable) != 0 ? sizeof(uintptr_t) : 0) +
                    ((capacity & kHasText) != 0 ? sizeof(XMLPD_WString*) : 0);
         }
         static uintptr_t* tableSlot(const Block* b)
         {
-            return reinterpret_cast<uintptr_t*>(const_cast<QV_XMLBasedObject**>(b->items) + (b->capacity & ~kMarks));
+            return reinterpret_cast<uintptr_t*>(items(b) + (b->capacity & ~kMarks));
         }
         static XMLPD_WString** textSlot(const Block* b)
         {
-            return reinterpret_cast<XMLPD_WString**>(const_cast<QV_XMLBasedObject**>(b->items) +
-                                                     (b->capacity & ~kMarks) +
+            return reinterpret_cast<XMLPD_WString**>(items(b) + (b->capacity & ~kMarks) +
                                                      ((b->capacity & kHasTable) != 0 ? 1 : 0));
         }
-        static Pair* pairOf(uintptr_t v) { return reinterpret_cast<Pair*>(v & ~kBits); }
-        Block* block() const { return (bits & kPair) != 0 ? nullptr : reinterpret_cast<Block*>(bits & ~kBits); }
+        static Pair* pairOf(uintptr_t v)
+        {
+            assert((v & ~kBits) != 0);
+            return reinterpret_cast<Pair*>(v & ~kBits);
+        }
+        Block* block() const
+        {
+            if ((bits & kPair) != 0)
+                return nullptr;
+            Block* b = reinterpret_cast<Block*>(bits & ~kBits);
+            assert(b == nullptr || b->count <= (b->capacity & ~kMarks));
+            return b;
+        }
         // The table or the pair (kPairMark set), whatever the form.
         uintptr_t extra() const
         {
             switch (bits & kPair) {
             case kTable:
+                assert((bits & ~kBits) != 0);
                 return bits & ~kBits;
             case kPair:
                 return (bits & ~kBits) | kPairMark;
@@ -180,8 +210,10 @@ protected:
         // A text made on its own (not in a pair).
         XMLPD_WString* loose() const
         {
-            if ((bits & kPair) == kText)
+            if ((bits & kPair) == kText) {
+                assert((bits & ~kBits) != 0);
                 return reinterpret_cast<XMLPD_WString*>(bits & ~kBits);
+            }
             if ((bits & kPair) != 0)
                 return nullptr;
             const Block* b = block();
@@ -194,11 +226,19 @@ protected:
 
         uintptr_t bits = 0;
     };
+    static_assert(sizeof(ChildList) == sizeof(uintptr_t), "children, table and text take one word");
 
     ChildList children;
 
 private:
     // The table, made on first use.
     QV_XMLAttributeTable& attributeTable();
+    template <class V>
+    void putExtraAttribute(const QV_XMLQName& name, V&& value);
+    // The copy constructors' body: table, text and the children not
+    // excluded (all when excluded is null), or none of them.
+    void copyFrom(const QV_XMLBasedObject_DOM& other, const QV_XMLQNameSet* excluded);
     void copyText(const QV_XMLBasedObject_DOM& other);
+    // Deletes table, text and children; the list's block goes with the list.
+    void deleteOwned() noexcept;
 };

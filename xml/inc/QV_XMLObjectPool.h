@@ -12,11 +12,27 @@
 // operator new. Safe from any thread.
 class QV_XMLObjectPool {
 public:
+    // What every object is aligned to: tagged words keep their tag below it.
+    static constexpr std::size_t kAlignment = 8;
+
     static void* Allocate(std::size_t size);
     // size: the size given to Allocate.
     static void Free(void* object, std::size_t size) noexcept;
     // Blocks held (for tests): 0 before first use.
     static std::size_t BlockCount();
+
+#ifndef NDEBUG
+    // For the allocation-failure tests, in builds with assertions only: while
+    // a hook is set, refuse(size) runs before every Allocate the pool serves
+    // (the others reach operator new), which throws std::bad_alloc (as a
+    // refused block does) when it answers true, and freed(size) after every
+    // Free of such an object.
+    struct FailureHook {
+        bool (*refuse)(std::size_t size);
+        void (*freed)(std::size_t size);
+    };
+    static void SetFailureHook(const FailureHook* hook);
+#endif
 
     // While one lives on a thread (they nest), that thread allocates and
     // frees through free lists of the cache, which take objects from the

@@ -23,6 +23,8 @@ private:
         QV_XMLSplitName parts;
     };
 
+    // The slot holding the name, else the free slot where it would go.
+    size_t find(const char16_t* text, size_t length, uint64_t hash) const;
     void grow();
 
     std::u16string names;

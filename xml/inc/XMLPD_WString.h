@@ -52,6 +52,12 @@ public:
 
     void Assign(const char16_t* units, size_t n);
 
+    // Whether the word holds one of the forms below, each in its place: a
+    // value held in the word has 1 to 7 units and zeros after them, a narrow
+    // block more than 7 units, a wide block a unit above 0xFF. Linear in the
+    // length; the tests and fuzz targets check every value they meet.
+    bool CheckInvariants() const;
+
     // The units as stored, read once: one byte each (narrow) or UTF-16
     // (wide). Valid while the value neither changes nor goes.
     class Units {
@@ -104,6 +110,12 @@ private:
     static constexpr uintptr_t kHeld = 2;
     static constexpr uintptr_t kNarrowBlock = 4;
     static constexpr size_t kHeldUnits = sizeof(uintptr_t) - 1;
+    static_assert((kHeld | kNarrowBlock | kExpanded) <= kTagBits, "every tag fits the low bits");
+    static_assert(((kHeldUnits << 3) | kTagBits) <= 0xFF, "a held value's length and tag share its lowest byte");
+    // The decoders' assertion: a tag that names a form, and a held length in range.
+    static bool IsDecodable(uintptr_t w);
+    // The forms other than an Expanded, checked in full.
+    static bool IsWellFormed(uintptr_t w);
     static uintptr_t MakeWord(const char16_t* units, size_t n);
     static uintptr_t MakeNarrowWord(const unsigned char* bytes, size_t n);
     static uintptr_t MakeWord(const Units& units);

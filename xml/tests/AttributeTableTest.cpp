@@ -22,8 +22,10 @@ XMLPD_WString Value(const std::string& text)
     return XMLPD_WString(std::u16string(text.begin(), text.end()));
 }
 
+// Every table the tests look at keeps the invariants of its form.
 std::vector<std::u16string> Values(const QV_XMLAttributeTable& table)
 {
+    EXPECT_TRUE(table.CheckInvariants());
     std::vector<std::u16string> out;
     for (const QV_XMLAttributeEntry* e : table)
         out.push_back(e->value.GetValue());
@@ -55,6 +57,7 @@ TEST(AttributeTableTest, KeepsEveryEntryAcrossGrowthCopyAndClear)
     EXPECT_EQ(0u, table.Count());
     EXPECT_EQ(nullptr, table.Find(Name(3)));
     table.Put(Name(3), Value("again"));
+    EXPECT_TRUE(table.CheckInvariants());
     EXPECT_EQ(1u, table.Count());
     EXPECT_EQ(u"again", table.Find(Name(3))->value.GetValue());
     EXPECT_EQ(uint32_t(n), copy.Count());
@@ -96,6 +99,7 @@ struct ReferenceTraits {
 
 std::vector<std::string> Order(const QV_XMLAttributeTable& table)
 {
+    EXPECT_TRUE(table.CheckInvariants());
     std::vector<std::string> out;
     for (const QV_XMLAttributeEntry* e : table)
         out.push_back(AtomText(e->name->localName) + "@" + std::to_string(reinterpret_cast<uintptr_t>(e->name->nameSpace)));

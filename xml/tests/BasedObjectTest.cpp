@@ -166,10 +166,12 @@ TEST(BasedObjectTest, CloneExcludingDropsClassesAtEveryDepth)
     AddChild(*first, Name("c"));
 
     std::unique_ptr<QV_XMLBasedObject> full(root->xboClone());
+    EXPECT_TRUE(QV_XMLTreeInvariantsHold(*full));
     EXPECT_TRUE(full->xboIsEqual(*root));
     EXPECT_EQ(full->xboGetChildCount(), 3u);
 
     std::unique_ptr<QV_XMLBasedObject> copy(root->xboCloneExcluding({skipped}));
+    EXPECT_TRUE(QV_XMLTreeInvariantsHold(*copy));
     ASSERT_EQ(copy->xboGetChildCount(), 2u);
     EXPECT_EQ(Local(*copy->xboGetChild(0)), "a");
     EXPECT_EQ(Local(*copy->xboGetChild(1)), "b");
@@ -239,7 +241,9 @@ TEST(BasedObjectTest, TextStaysPutWhateverComesAfterIt)
         EXPECT_EQ(e->hasExtraAttributeTable(), hasTable);
         EXPECT_EQ(e->xboGetChildCount(), hasChildren ? 3u : 0u);
 
+        EXPECT_TRUE(e->CheckInvariants());
         std::unique_ptr<QV_XMLBasedObject> copy(e->xboClone());
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*copy));
         EXPECT_TRUE(copy->xboIsEqual(*e));
         std::unique_ptr<QV_XMLBasedObject> again = Parse(XMLWriteToString(*e, 1));
         ASSERT_TRUE(again);
@@ -256,5 +260,6 @@ TEST(BasedObjectTest, TextStaysPutWhateverComesAfterIt)
         if (text != nullptr)
             EXPECT_TRUE(*text == u"some text");
         EXPECT_EQ(AttrValue(*e, Name("k2")), "w");
+        EXPECT_TRUE(e->CheckInvariants());
     }
 }

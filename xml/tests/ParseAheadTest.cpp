@@ -37,6 +37,7 @@ Outcome Convert(const std::string& text, bool worker)
     Outcome out;
     out.traces = systemTracer().texts;
     if (root) {
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*root));
         out.parsed = true;
         out.xml = XMLWriteToString(*root, 0);
         out.binary = XMLWriteToString(*root, 1);

@@ -136,9 +136,11 @@ TEST(RoundTrip, DeepestTreeIsSafeOnASmallStack)
         ASSERT_TRUE(back);
         EXPECT_TRUE(back->xboIsEqual(*tree));
         std::unique_ptr<QV_XMLBasedObject> copy(tree->xboClone());
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*copy));
         EXPECT_TRUE(copy->xboIsEqual(*tree));
         QV_XMLQNameSet excluded{Name("none")};
         std::unique_ptr<QV_XMLBasedObject> partial(tree->xboCloneExcluding(excluded));
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*partial));
         copy->xboValidate();
         copy->xboClear(true, true);
         EXPECT_TRUE(Parse(xml));

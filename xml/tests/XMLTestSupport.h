@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/QV_XMLTreeInvariants.h"
 #include "xml/inc/XMLPD_URI.h"
 #include "xml/inc/XMLPD_WString.h"
 
@@ -106,11 +109,16 @@ inline void SetAttr(QV_XMLBasedObject_DOM& e, const QV_XMLQName& name, const std
     e.setExtraAttribute(name, XMLPD_WString(U(value)));
 }
 
+// Every tree a test reads keeps the invariants of its packed forms.
 inline std::unique_ptr<QV_XMLBasedObject> Parse(const std::string& bytes)
 {
     systemTracer();
-    return std::unique_ptr<QV_XMLBasedObject>(
+    std::unique_ptr<QV_XMLBasedObject> tree(
         XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID()));
+    if (tree) {
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*tree));
+    }
+    return tree;
 }
 
 inline std::string Bytes(std::initializer_list<int> list)

@@ -1,0 +1,567 @@
+// Every operation that builds or changes a tree, run once for each allocation
+// it makes with that allocation refused (see FailingAllocator.h): it must
+// finish with its whole result or fail (std::bad_alloc; a reader may refuse
+// the document instead), leak nothing, and leave what it worked on as it was,
+// or changed up to the last whole step before the failure. Under the
+// sanitizers, reading a value's bytes past their block is a failure too.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "module/DocumentConversion.h"
+#include "psutil/QVPSAtom.h"
+#include "schemas/tasks/qvac.h"
+#include "tests/allocation/FailingAllocator.h"
+#include "util/Initialize.h"
+#include "xml/inc/QV_XMLAttributeTable.h"
+#include "xml/inc/QV_XMLBasedObject.h"
+#include "xml/inc/QV_XMLBasedObjectParser.h"
+#include "xml/inc/QV_XMLBasedObject_DOM.h"
+#include "xml/inc/QV_XMLNameSpace.h"
+#include "xml/inc/QV_XMLNameSpaceMgr.h"
+#include "xml/inc/QV_XMLQNameUtil.h"
+#include "xml/inc/QV_XMLSplitNameCache.h"
+#include "xml/inc/QV_XMLTreeInvariants.h"
+#include "xml/inc/XMLPD_URI.h"
+#include "xml/inc/XMLPD_WString.h"
+
+namespace {
+
+typedef std::unique_ptr<QV_XMLBasedObject> Tree;
+
+enum class Outcome { Completed, NoMemory, OtherThrow };
+
+void PrintTo(Outcome outcome, std::ostream* out)
+{
+    *out << (outcome == Outcome::Completed  ? "completed"
+             : outcome == Outcome::NoMemory ? "std::bad_alloc"
+                                            : "another throw");
+}
+
+// One operation: Prepare builds its subject outside the count, Run is
+// counted, Check judges what Run left (with further calls, uncounted) and
+// Release frees everything Prepare and Run made.
+class Operation {
+public:
+    virtual ~Operation() = default;
+    virtual void Prepare() {}
+    virtual void Run() = 0;
+    // refused: an allocation was refused in Run.
+    virtual void Check(bool refused, Outcome outcome) = 0;
+    virtual void Release() {}
+};
+
+Outcome RunCounted(Operation& op, uint64_t refuse, bool& refused)
+{
+    allocfail::Refusal refusal(refuse);
+    Outcome outcome = Outcome::Completed;
+    try {
+        op.Run();
+    } catch (const std::bad_alloc&) {
+        outcome = Outcome::NoMemory;
+    } catch (...) {
+        outcome = Outcome::OtherThrow;
+    }
+    refused = refusal.Refused();
+    return outcome;
+}
+
+// Runs op with its first, second, ... allocation refused until a run needs
+// no more than it was allowed. The first run refuses nothing: what lives on
+// after it (names, atoms, the parser's start-up, the pool's kept block)
+// does not count as leaked later. A run that leaves more allocated than it
+// found runs again: what a refused path makes once for the process (a name
+// interned on first use) is not made twice, a leak is.
+void Sweep(Operation& op)
+{
+    bool refused = false;
+    op.Prepare();
+    op.Check(false, RunCounted(op, 0, refused));
+    op.Release();
+    for (uint64_t n = 1; !::testing::Test::HasFailure(); ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " refused");
+        int64_t leaked = 0;
+        for (int attempt = 0; attempt < 2 && (attempt == 0 || leaked != 0); ++attempt) {
+            const int64_t live = allocfail::Live();
+            op.Prepare();
+            const Outcome outcome = RunCounted(op, n, refused);
+            if (!refused) {
+                EXPECT_EQ(outcome, Outcome::Completed);
+            }
+            op.Check(refused, outcome);
+            op.Release();
+            leaked = allocfail::Live() - live;
+        }
+        EXPECT_EQ(leaked, 0) << "allocations leaked";
+        if (!refused)
+            break;
+    }
+}
+
+std::u16string U(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// A schema root with typed and unknown children; an unknown element with
+// more extra attributes than a small table holds (names that differ only in
+// their namespace among them) and one with more children than the pool's
+// size classes hold, the child that outgrows them with a text longer than
+// they hold (what lies beyond them is seen in every build). Small enough
+// for every reader and writer to stay on the calling thread.
+std::string Document()
+{
+    std::string attributes;
+    for (int i = 0; i < 20; ++i)
+        attributes += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    for (int i = 0; i < 16; ++i)
+        attributes += " x:a" + std::to_string(i) + "=\"value " + std::to_string(i) + " &#x4e2d;\"";
+    attributes += " long=\"" + Repeat("0123456789", 60) + "\"";
+    std::string items;
+    for (int i = 0; i < 34; ++i)
+        items += "<i n=\"" + std::to_string(i) + "\">" + Repeat("text ", i == 32 ? 110 : 2) + "</i>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<Action xmlns=\"actions.xsd\" xmlns:x=\"urn:x\" ActionType=\"FlowControl\" "
+           "DisplayName=\"Freigabe &#x00e9;\" Origin=\"extra\">\n"
+           "  <Host HostType=\"RunList\"/>\n"
+           "  <Stray" + attributes + ">stray <![CDATA[text]]></Stray>\n"
+           "  <x:List>" + items + "</x:List>\n"
+           "  <Host HostType=\"Flat\"/>\n"
+           "  held text\n"
+           "</Action>\n";
+}
+
+Tree Parse(const std::string& bytes)
+{
+    return Tree(XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID()));
+}
+
+// The document in the three forms the readers take.
+struct Forms {
+    std::string text, plain, deflated;
+};
+
+const Forms& DocumentForms()
+{
+    static const Forms forms = [] {
+        QVS::initialize();
+        Forms f;
+        f.text = Document();
+        Tree tree = Parse(f.text);
+        f.plain = XMLWriteToString(*tree, QV_XMLWriteBinary);
+        f.deflated = XMLWriteToString(*tree, QV_XMLWriteBinary | QV_XMLWriteCompressed);
+        return f;
+    }();
+    return forms;
+}
+
+// ---------------------------------------------------------------------------
+// Reading each form: the whole tree or a refusal.
+
+class Reading : public Operation {
+public:
+    explicit Reading(std::string input) : input(std::move(input)) {}
+    void Run() override { tree = Parse(input); }
+    void Check(bool refused, Outcome outcome) override
+    {
+        if (outcome != Outcome::Completed || tree == nullptr) {
+            EXPECT_TRUE(refused) << "refused with no allocation refused";
+            return;
+        }
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*tree));
+        // Attributes are listed in the order of their table, which differs with the form read.
+        const std::string text = XMLWriteToString(*tree, 0);
+        if (expected.empty())
+            expected = text;
+        EXPECT_TRUE(text == expected) << "another tree read";
+    }
+    void Release() override { tree.reset(); }
+
+private:
+    std::string input, expected;
+    Tree tree;
+};
+
+TEST(AllocationFailureSweep, ReadingXMLTextBuildsTheWholeTreeOrRefuses)
+{
+    Reading op(DocumentForms().text);
+    Sweep(op);
+}
+
+TEST(AllocationFailureSweep, ReadingBinaryBuildsTheWholeTreeOrRefuses)
+{
+    for (const std::string* input : {&DocumentForms().plain, &DocumentForms().deflated}) {
+        SCOPED_TRACE(input == &DocumentForms().plain ? "plain" : "deflated");
+        Reading op(*input);
+        Sweep(op);
+    }
+}
+
+// The conversions of the module: never a throw, a refusal named as such.
+class Converting : public Operation {
+public:
+    Converting(std::string input, int flags) : input(std::move(input)), flags(flags)
+    {
+        std::string message;
+        EXPECT_TRUE(ConvertDocument(this->input, flags, expected, message)) << message;
+    }
+    void Run() override
+    {
+        output.clear();
+        message.clear();
+        done = ConvertDocument(input, flags, output, message);
+    }
+    void Check(bool refused, Outcome outcome) override
+    {
+        ASSERT_EQ(outcome, Outcome::Completed);
+        if (done) {
+            EXPECT_TRUE(output == expected) << "another output";
+            return;
+        }
+        EXPECT_TRUE(refused) << message;
+        EXPECT_TRUE(message == "Parsing error" || message == "Saving error") << message;
+    }
+
+private:
+    std::string input, expected, output, message;
+    int flags;
+    bool done = false;
+};
+
+TEST(AllocationFailureSweep, ConversionsGiveTheirOutputOrTheirError)
+{
+    const std::pair<const std::string*, int> rows[] = {
+        {&DocumentForms().text, 3}, {&DocumentForms().deflated, 0}, {&DocumentForms().plain, 0}};
+    for (const auto& [input, flags] : rows) {
+        SCOPED_TRACE(flags == 3 ? "to binary" : "from binary");
+        Converting op(*input, flags);
+        Sweep(op);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copying a tree: a whole copy or none, the source untouched.
+
+class Copying : public Operation {
+public:
+    explicit Copying(const QV_XMLQNameSet* excluded) : excluded(excluded)
+    {
+        source = Parse(DocumentForms().text);
+        sourceText = XMLWriteToString(*source, 0);
+    }
+    void Run() override { copy.reset(excluded != nullptr ? source->xboCloneExcluding(*excluded) : source->xboClone()); }
+    void Check(bool refused, Outcome outcome) override
+    {
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*source));
+        EXPECT_TRUE(XMLWriteToString(*source, 0) == sourceText) << "source changed";
+        if (outcome != Outcome::Completed) {
+            EXPECT_EQ(outcome, Outcome::NoMemory);
+            EXPECT_TRUE(refused);
+            return;
+        }
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(QV_XMLTreeInvariantsHold(*copy));
+        EXPECT_EQ(copy->getParent(), nullptr);
+        const std::string text = XMLWriteToString(*copy, 0);
+        if (expected.empty())
+            expected = text;
+        EXPECT_TRUE(text == expected) << "another copy";
+        if (excluded == nullptr) {
+            EXPECT_TRUE(copy->xboIsEqual(*source) && source->xboIsEqual(*copy));
+        }
+    }
+    void Release() override { copy.reset(); }
+
+private:
+    const QV_XMLQNameSet* excluded;
+    Tree source, copy;
+    std::string sourceText, expected;
+};
+
+TEST(AllocationFailureSweep, CopyingATreeGivesAWholeCopyOrNone)
+{
+    Copying whole(nullptr);
+    Sweep(whole);
+    // Leaves out the typed Host children and the unknown items at any depth.
+    const QV_XMLQName item(qvac_Host::classID.nameSpace, AtomFromString("i"));
+    const QV_XMLQNameSet excluded = {item, qvac_Host::classID};
+    Copying some(&excluded);
+    Sweep(some);
+}
+
+// ---------------------------------------------------------------------------
+// Taking attributes: each Put whole or not at all; the table stays one that
+// finds exactly what it counts, and goes on taking names.
+
+struct Attribute {
+    QV_XMLQName name;
+    std::u16string value;
+};
+
+// Names that differ in their namespace only, and values of every form
+// (held in the word, narrow, wide, beyond the pool's size classes); the
+// last two replace earlier values.
+std::vector<Attribute> Attributes()
+{
+    QVS::initialize();
+    const QV_XMLNameSpace* ns = QV_XMLNameSpaceMgr::instance().registerNameSpace(
+        AtomFromString("sweep"), XMLPD_URI(u"urn:allocation-sweep"));
+    std::vector<Attribute> out;
+    for (int i = 0; i < 40; ++i) {
+        const QVPSAtom* local = AtomFromString(("n" + std::to_string(i % 24)).c_str());
+        std::u16string value = U(std::to_string(i));
+        if (i % 4 == 1)
+            value += U(" a value of more than seven units");
+        if (i % 4 == 2)
+            value += u" \u4e2d";
+        if (i == 30)
+            value = U(Repeat("long value ", 60));
+        out.push_back({QV_XMLQName(i < 24 ? nullptr : ns, local), value});
+    }
+    out.push_back({out[3].name, U("replaced")});
+    out.push_back({out[33].name, U(Repeat("replaced again ", 50))});
+    return out;
+}
+
+// What the puts in [0, done) leave: the last value of each name.
+std::map<std::pair<const void*, uint32_t>, std::u16string> Expected(const std::vector<Attribute>& puts, size_t done)
+{
+    std::map<std::pair<const void*, uint32_t>, std::u16string> out;
+    for (size_t i = 0; i < done; ++i)
+        out[{puts[i].name.nameSpace, puts[i].name.localName->id}] = puts[i].value;
+    return out;
+}
+
+class TakingAttributes : public Operation {
+public:
+    // onElement: through an element holding children and text, which makes
+    // its table on the first name; else into a table of its own.
+    explicit TakingAttributes(bool onElement) : onElement(onElement), puts(Attributes()) {}
+    void Prepare() override
+    {
+        done = 0;
+        if (!onElement) {
+            table.reset(new QV_XMLAttributeTable(10));
+            return;
+        }
+        element.reset(new QV_XMLBasedObject_DOM(QV_XMLNameSpaceMgr::instance().getNameFromText("e")));
+        for (int i = 0; i < 3; ++i)
+            element->xboAddChild(new QV_XMLBasedObject_DOM(QV_XMLNameSpaceMgr::instance().getNameFromText("c")));
+        element->getText().SetValue(U("text"));
+    }
+    void Run() override
+    {
+        for (const Attribute& a : puts) {
+            XMLPD_WString value(a.value);
+            if (onElement)
+                element->setExtraAttribute(a.name, std::move(value));
+            else
+                table->Put(a.name, value);
+            ++done;
+        }
+    }
+    void Check(bool refused, Outcome outcome) override
+    {
+        if (outcome != Outcome::Completed) {
+            EXPECT_EQ(outcome, Outcome::NoMemory);
+            EXPECT_TRUE(refused);
+        }
+        ExpectHolds(done);
+        // The table goes on from where it stopped.
+        for (size_t i = done; i < puts.size(); ++i)
+            Put(puts[i]);
+        ExpectHolds(puts.size());
+        if (table != nullptr) {
+            QV_XMLAttributeTable copy(*table);
+            EXPECT_TRUE(copy.CheckInvariants());
+            EXPECT_EQ(copy.Count(), table->Count());
+        }
+    }
+    void Release() override
+    {
+        table.reset();
+        element.reset();
+    }
+
+private:
+    void Put(const Attribute& a)
+    {
+        if (onElement)
+            element->setExtraAttribute(a.name, XMLPD_WString(a.value));
+        else
+            table->Put(a.name, XMLPD_WString(a.value));
+    }
+    void ExpectHolds(size_t puts)
+    {
+        SCOPED_TRACE(std::to_string(puts) + " puts done");
+        const auto expected = Expected(this->puts, puts);
+        if (onElement) {
+            EXPECT_TRUE(element->CheckInvariants());
+            // A table made for a name it then could not take goes again.
+            EXPECT_EQ(element->hasExtraAttributeTable(), puts > 0);
+            EXPECT_EQ(element->getExtraAttributeCount(), expected.size());
+            EXPECT_EQ(element->getText().GetValue(), U("text"));
+            EXPECT_EQ(element->xboGetChildCount(), 3u);
+        } else {
+            EXPECT_TRUE(table->CheckInvariants());
+            EXPECT_EQ(table->Count(), expected.size());
+        }
+        for (const Attribute& a : this->puts) {
+            const auto it = expected.find({a.name.nameSpace, a.name.localName->id});
+            const XMLPD_Base* found = nullptr;
+            if (onElement) {
+                found = element->xboGetAttribute(a.name);
+            } else if (const QV_XMLAttributeEntry* e = table->Find(a.name)) {
+                found = &e->value;
+            }
+            if (it == expected.end()) {
+                EXPECT_EQ(found, nullptr);
+                continue;
+            }
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(static_cast<const XMLPD_WString*>(found)->GetValue(), it->second);
+        }
+    }
+
+    bool onElement;
+    std::vector<Attribute> puts;
+    size_t done = 0;
+    std::unique_ptr<QV_XMLAttributeTable> table;
+    std::unique_ptr<QV_XMLBasedObject_DOM> element;
+};
+
+TEST(AllocationFailureSweep, TakingAttributesKeepsTheTableWhole)
+{
+    for (bool onElement : {false, true}) {
+        SCOPED_TRACE(onElement ? "on an element" : "in a table");
+        TakingAttributes op(onElement);
+        Sweep(op);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Setting text: the new text or the old one, on elements of every form.
+
+struct TextRow {
+    const char* label;
+    bool table;
+    int children;
+    bool hadText;
+};
+
+class SettingText : public Operation {
+public:
+    SettingText(const TextRow& row, std::u16string value) : row(row), value(std::move(value)) {}
+    void Prepare() override
+    {
+        QV_XMLNameSpaceMgr& names = QV_XMLNameSpaceMgr::instance();
+        element.reset(new QV_XMLBasedObject_DOM(names.getNameFromText("e")));
+        if (row.table)
+            element->setExtraAttribute(names.getNameFromText("a"), XMLPD_WString(U("1")));
+        for (int i = 0; i < row.children; ++i)
+            element->xboAddChild(new QV_XMLBasedObject_DOM(names.getNameFromText("c")));
+        if (row.hadText)
+            element->getText().SetValue(U("the text before"));
+        before.reset(element->xboClone());
+    }
+    void Run() override { element->getText().SetValue(value); }
+    void Check(bool refused, Outcome outcome) override
+    {
+        EXPECT_TRUE(element->CheckInvariants());
+        if (outcome == Outcome::Completed) {
+            EXPECT_EQ(element->getText().GetValue(), value);
+            return;
+        }
+        EXPECT_EQ(outcome, Outcome::NoMemory);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(element->xboIsEqual(*before) && before->xboIsEqual(*element));
+        EXPECT_EQ(XMLWriteToString(*element, 0), XMLWriteToString(*before, 0));
+    }
+    void Release() override
+    {
+        element.reset();
+        before.reset();
+    }
+
+private:
+    TextRow row;
+    std::u16string value;
+    std::unique_ptr<QV_XMLBasedObject_DOM> element;
+    Tree before;
+};
+
+TEST(AllocationFailureSweep, SettingTextGivesTheNewTextOrKeepsTheOld)
+{
+    const TextRow rows[] = {
+        {"bare", false, 0, false},          {"with a table", true, 0, false},
+        {"with children", false, 2, false}, {"with table and children", true, 2, false},
+        {"with text", false, 0, true},      {"with table, children and text", true, 2, true},
+    };
+    const std::u16string values[] = {u"short", U("narrow text longer than a word"), u"wide \u4e2d",
+                                     U(Repeat("beyond the size classes ", 30))};
+    for (const TextRow& row : rows) {
+        for (const std::u16string& value : values) {
+            SCOPED_TRACE(std::string(row.label) + ", " + std::to_string(value.size()) + " units");
+            SettingText op(row, value);
+            Sweep(op);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Splitting names: a name the cache could not keep is split again next time.
+
+class SplittingNames : public Operation {
+public:
+    SplittingNames()
+    {
+        for (int i = 0; i < 40; ++i)
+            names.push_back(U((i % 2 == 0 ? "prefix" + std::to_string(i % 5) + ":" : std::string()) +
+                              "a-rather-long-local-name-" + std::to_string(i)));
+    }
+    void Prepare() override { cache.reset(new QV_XMLSplitNameCache()); }
+    void Run() override
+    {
+        for (const std::u16string& name : names)
+            cache->split(name.data(), name.size());
+    }
+    void Check(bool, Outcome outcome) override
+    {
+        if (outcome != Outcome::Completed) {
+            EXPECT_EQ(outcome, Outcome::NoMemory);
+        }
+        for (int round = 0; round < 2; ++round)
+            for (const std::u16string& name : names)
+                EXPECT_EQ(cache->split(name.data(), name.size()),
+                          SplitQNameW(name.data(), static_cast<unsigned>(name.size())));
+    }
+    void Release() override { cache.reset(); }
+
+private:
+    std::vector<std::u16string> names;
+    std::unique_ptr<QV_XMLSplitNameCache> cache;
+};
+
+TEST(AllocationFailureSweep, SplittingNamesKeepsOnlyWholeEntries)
+{
+    QVS::initialize();
+    SplittingNames op;
+    Sweep(op);
+}
+
+}  // namespace
