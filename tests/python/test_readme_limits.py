@@ -84,6 +84,20 @@ def test_namespaces_follow_the_module_s_own_rules(doc, same_as):
     assert Quorin2.ToBinary(doc) == Quorin2.ToBinary(same_as)
 
 
+@pytest.mark.parametrize("doc", [
+    # An attribute in no namespace on an element in one: it could not be written.
+    b'<a:e xmlns:a="urn:readme-a" u:x="1"/>',
+    b'<e xmlns="urn:readme-a" u:x="1"/>',
+    # Two attributes that the rules give one name.
+    b'<e xmlns:a="urn:readme-w" xmlns:b="URN:README-W" a:x="1" b:x="2"/>',
+    b'<a:e xmlns:a="urn:readme-w" a:x="1" x="2"/>',
+])
+def test_attributes_the_rules_cannot_keep_apart_fail_the_call(doc):
+    for function in (Quorin2.ToBinary, Quorin2.FromBinary):
+        with pytest.raises(RuntimeError, match="^Parsing error$"):
+            function(doc)
+
+
 def test_a_namespace_name_is_read_as_a_uri_and_written_as_first_met():
     assert text_round_trip(b'<r xmlns="urn:readme-first"/>') == HEADER + b'<r xmlns="file:///urn:readme-first"/>\r\n'
     assert text_round_trip(b'<r xmlns="URN:Readme-First"/>') == HEADER + b'<r xmlns="file:///urn:readme-first"/>\r\n'
