@@ -13,6 +13,7 @@
 #include "module/Translator.h"
 #include "platform/UserLocale.h"
 #include "module/tests/StoredBytes.h"
+#include "platform/tests/OnThreadStack.h"
 #include "util/Exceptions.h"
 #include "util/LocaleSnapshot.h"
 #include "util/StringUtils.h"
@@ -241,22 +242,6 @@ TEST(StoredMessage, NestingIsCapped) {
 
 namespace {
 
-// Runs f on a thread with the given stack, as embedding hosts give their
-// threads; running out of it ends the test program.
-void onStackOf(size_t bytes, const std::function<void()>& f) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
-    pthread_t thread;
-    auto call = [](void* p) -> void* {
-        (*static_cast<const std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&f)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
-
 // Chains of `depth` levels around a leaf message: through message parameters,
 // through plural message parameters and through sub-messages; each with the
 // text it renders to.
@@ -295,7 +280,7 @@ TEST(StoredMessage, NestingAtTheLimitNeedsNoLargeStack) {
         const std::string atLimit = chainOf(chain, TranslatedMessage::maxNesting);
         const std::string pastLimit = chain.wrap(atLimit);
         const std::u16string expected = chain.rendered(TranslatedMessage::maxNesting);
-        onStackOf(128 * 1024, [&] {
+        RunOnThreadStack(128 * 1024, [&] {
             EXPECT_EQ(render(atLimit), expected);
             EXPECT_EQ(failureOf(pastLimit), "TranslatedMessage::fromData nesting too deep");
 

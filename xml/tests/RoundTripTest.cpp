@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "XMLTestSupport.h"
+#include "platform/tests/OnThreadStack.h"
 #include "xml/inc/QV_XMLAttributeTable.h"
 
 using namespace xmltest;
@@ -53,22 +54,6 @@ void CheckRoundTrips(const std::string& text)
     auto again = Parse(plainAgain);
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->xboIsEqual(*tree));
-}
-
-// Runs f on a thread with a small stack, as interpreters give their threads.
-void OnSmallStack(const std::function<void()>& f)
-{
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t thread;
-    auto call = [](void* p) -> void* {
-        (*static_cast<const std::function<void()>*>(p))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, call, const_cast<std::function<void()>*>(&f)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
 }
 
 }  // namespace
@@ -127,7 +112,7 @@ TEST(RoundTrip, DeepestTreeIsSafeOnASmallStack)
     }
     for (auto it = open.rbegin(); it != open.rend(); ++it)
         text += "</" + *it + ">";
-    OnSmallStack([&] {
+    RunOnThreadStack(256 * 1024, [&] {
         auto tree = Parse(text);
         ASSERT_TRUE(tree);
         std::string bin = Write(*tree, 3);
