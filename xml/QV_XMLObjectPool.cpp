@@ -7,6 +7,8 @@
 #include <new>
 #include <thread>
 
+#include "platform/PageMemory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define QV_XML_POOL_BYPASS 1
 #elif defined(__has_feature)
@@ -22,8 +24,7 @@ namespace {
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargest = 512;
 constexpr std::size_t kClasses = kLargest / kGranule;
-// Large enough to come straight from the system and go straight back.
-constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kBlockBytes = QV_XMLObjectPool::BlockBytes;
 
 struct FreeObject {
     FreeObject* next;
@@ -50,16 +51,19 @@ struct Pool {
     // Changed under the lock only; the cache holder peeks at them without it.
     std::atomic<FreeObject*> freeLists[kClasses] = {};
     Block* blocks = nullptr;   // newest first; the carving happens in the newest
+    Block* spare = nullptr;    // kept when everything went, taken before new ones
+    std::size_t spareCount = 0;
     char* cursor = nullptr;
     char* limit = nullptr;
     // Objects out, apart from those the cache holder counts; negative while
     // others free what the holder gave out. Everything is free when it is 0
     // and no thread holds the cache.
     std::ptrdiff_t live = 0;
-    std::size_t blockCount = 0;
+    std::size_t blockCount = 0;   // in `blocks`
     // The thread holding the cache, 0 for none; set and cleared under the
     // lock by that thread only, so a thread that reads itself here holds it.
     std::atomic<std::uintptr_t> owner{0};
+    std::atomic<QV_XMLObjectPool::BlockGate> gate{nullptr};
     CacheState cache;
 };
 
@@ -104,16 +108,34 @@ std::size_t classOf(std::size_t size)
     return size == 0 ? 0 : (size - 1) / kGranule;
 }
 
+// A spare, else whole pages apart from the heap: what the heap grew to for
+// a document goes back to the system once the document is gone, which a
+// block kept above it at the heap's top would prevent. Blocks are carved
+// whole and soon, so large pages, where the system offers them, save it
+// clearing each small page of each new document on its own.
 void newBlock(Pool& p)
 {
-    // Through the global operator new, so that heap accounting sees it.
-    void* memory = ::operator new(kBlockBytes);
-    Block* block = static_cast<Block*>(memory);
+    Block* block = p.spare;
+    if (block != nullptr) {
+        p.spare = block->next;
+        --p.spareCount;
+    } else {
+        const QV_XMLObjectPool::BlockGate gate = p.gate.load(std::memory_order_relaxed);
+        void* memory = gate == nullptr || gate() ? QVPlatform::allocateAlignedPages(kBlockBytes) : nullptr;
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        block = static_cast<Block*>(memory);
+    }
+    ++p.blockCount;
     block->next = p.blocks;
     p.blocks = block;
-    ++p.blockCount;
-    p.cursor = static_cast<char*>(memory) + sizeof(Block);
-    p.limit = static_cast<char*>(memory) + kBlockBytes;
+    p.cursor = reinterpret_cast<char*>(block) + sizeof(Block);
+    p.limit = reinterpret_cast<char*>(block) + kBlockBytes;
+}
+
+void releaseBlock(Block* block)
+{
+    QVPlatform::releasePages(block, kBlockBytes);
 }
 
 void* carve(Pool& p, std::size_t bytes)
@@ -131,8 +153,10 @@ void pushShared(Pool& p, std::size_t index, FreeObject* object)
     p.freeLists[index].store(object, std::memory_order_relaxed);
 }
 
-// Everything is free: all blocks but the newest go back; that one is carved
-// again from its start.
+// Everything is free: the newest block is carved again from its start, and
+// so many more stay for the next document that one of a few megabytes
+// converts without the system handing out and clearing fresh pages; the
+// rest go back.
 void reset(Pool& p)
 {
     for (std::atomic<FreeObject*>& list : p.freeLists)
@@ -142,7 +166,13 @@ void reset(Pool& p)
     Block* kept = p.blocks;
     for (Block* block = kept->next; block != nullptr;) {
         Block* next = block->next;
-        ::operator delete(block);
+        if (p.spareCount + 1 < QV_XMLObjectPool::KeptBlocks) {
+            block->next = p.spare;
+            p.spare = block;
+            ++p.spareCount;
+        } else {
+            releaseBlock(block);
+        }
         block = next;
     }
     kept->next = nullptr;
@@ -341,4 +371,9 @@ std::size_t QV_XMLObjectPool::BlockCount()
     Pool& p = pool();
     Lock lock(p);
     return p.blockCount;
+}
+
+void QV_XMLObjectPool::SetBlockGate(BlockGate gate) noexcept
+{
+    pool().gate.store(gate, std::memory_order_relaxed);
 }

@@ -4,19 +4,32 @@
 
 // Memory for the many small objects of element trees (elements, their child
 // lists, attribute tables and their entries), in size classes carved from
-// large blocks, aligned to 8 bytes (a class that needs more stays out).
-// Freed objects are reused; when the last live object goes (a converted
-// document deleted), the blocks go back to the system but one, kept for the
-// next document. Requests beyond the largest class, and every request in a
-// sanitizer build (so that use-after-free stays visible), go to the global
-// operator new. Safe from any thread.
+// blocks of whole pages taken apart from the heap, aligned to 8 bytes (a
+// class that needs more stays out). Freed objects are reused; when the last
+// live object goes (a converted document deleted), the blocks go back to the
+// system but a few (KeptBlocks), kept for the next document. Requests beyond
+// the largest class, and every request in a sanitizer build (so that
+// use-after-free stays visible), go to the global operator new. Safe from
+// any thread.
 class QV_XMLObjectPool {
 public:
     static void* Allocate(std::size_t size);
     // size: the size given to Allocate.
     static void Free(void* object, std::size_t size) noexcept;
-    // Blocks held (for tests): 0 before first use.
+    // Blocks are the size of a large page; this many are kept (resident)
+    // once everything is free.
+    static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
+    static constexpr std::size_t KeptBlocks = 4;
+    // Blocks carved from (for tests and benchmarks), not counting those kept
+    // for the next document: 0 before first use, 1 once everything is free.
     static std::size_t BlockCount();
+
+    // For tests of allocation failure: asked before each block is taken from
+    // the system; false refuses the block as the system would, and the
+    // allocation that needed it throws std::bad_alloc. Null (the default)
+    // refuses nothing.
+    using BlockGate = bool (*)();
+    static void SetBlockGate(BlockGate gate) noexcept;
 
     // While one lives on a thread (they nest), that thread allocates and
     // frees through free lists of the cache, which take objects from the

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,7 @@ std::string ManyElements(int n)
 
 TEST(ObjectPoolTest, DeletingTheLastTreeGivesItsBlocksBack)
 {
-    std::unique_ptr<QV_XMLBasedObject> tree = Parse(ManyElements(20000));
+    std::unique_ptr<QV_XMLBasedObject> tree = Parse(ManyElements(60000));
     ASSERT_TRUE(tree);
     if (QV_XMLObjectPool::BlockCount() == 0)
         GTEST_SKIP() << "the pool is bypassed in this build";
@@ -40,6 +41,49 @@ TEST(ObjectPoolTest, DeletingTheLastTreeGivesItsBlocksBack)
     EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
 }
 
+// A block the system refuses fails the allocation that needed it with
+// std::bad_alloc, whether the thread holds the cache or not, and leaves the
+// pool whole: what it handed out stays intact, the next block serves the
+// next allocation, and the blocks go back once everything is free.
+TEST(ObjectPoolTest, ARefusedBlockFailsTheAllocationAndLeavesThePoolWhole)
+{
+    constexpr size_t kSize = 512;
+    QV_XMLObjectPool::Free(QV_XMLObjectPool::Allocate(kSize), kSize);
+    if (QV_XMLObjectPool::BlockCount() == 0)
+        GTEST_SKIP() << "the pool is bypassed in this build";
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "thread cache" : "shared lists");
+        std::unique_ptr<QV_XMLObjectPool::ThreadCache> cache;
+        if (cached)
+            cache = std::make_unique<QV_XMLObjectPool::ThreadCache>();
+        std::vector<unsigned char*> held;
+        QV_XMLObjectPool::SetBlockGate([] { return false; });
+        bool refused = false;
+        // Kept blocks serve first: enough rounds to use them all up.
+        const size_t rounds = (QV_XMLObjectPool::KeptBlocks + 1) * (QV_XMLObjectPool::BlockBytes / kSize);
+        for (size_t i = 0; i < rounds && !refused; ++i) {
+            try {
+                auto* p = static_cast<unsigned char*>(QV_XMLObjectPool::Allocate(kSize));
+                std::memset(p, static_cast<int>(held.size() & 0xFF), kSize);
+                held.push_back(p);
+            } catch (const std::bad_alloc&) {
+                refused = true;
+            }
+        }
+        QV_XMLObjectPool::SetBlockGate(nullptr);
+        EXPECT_TRUE(refused);
+        held.push_back(static_cast<unsigned char*>(QV_XMLObjectPool::Allocate(kSize)));
+        std::memset(held.back(), static_cast<int>((held.size() - 1) & 0xFF), kSize);
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i][0], static_cast<unsigned char>(i & 0xFF));
+            EXPECT_EQ(held[i][kSize - 1], static_cast<unsigned char>(i & 0xFF));
+            QV_XMLObjectPool::Free(held[i], kSize);
+        }
+        cache.reset();
+        EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
+    }
+}
+
 // Trees built and deleted under a thread cache, or deleted on another
 // thread than the one that built them, still give the blocks back once the
 // last of them goes and no cache is held.
@@ -49,7 +93,7 @@ TEST(ObjectPoolTest, BlocksGoBackAfterCachedAndCrossThreadWork)
     {
         QV_XMLObjectPool::ThreadCache cache;
         QV_XMLObjectPool::ThreadCache nested;
-        kept = Parse(ManyElements(20000));
+        kept = Parse(ManyElements(60000));
         ASSERT_TRUE(kept);
         std::unique_ptr<QV_XMLBasedObject> gone = Parse(ManyElements(5000));
         ASSERT_TRUE(gone);
@@ -70,7 +114,7 @@ TEST(ObjectPoolTest, BlocksGoBackAfterCachedAndCrossThreadWork)
     // Built under another thread's cache, deleted here.
     std::thread([&kept] {
         QV_XMLObjectPool::ThreadCache cache;
-        kept = Parse(ManyElements(20000));
+        kept = Parse(ManyElements(60000));
     }).join();
     ASSERT_TRUE(kept);
     kept.reset();
