@@ -9,12 +9,17 @@
 
 #include "platform/PageMemory.h"
 
+// gcc announces the address sanitizer with a macro, clang only through
+// __has_feature (which gcc 12 lacks, hence the nesting).
 #if defined(__SANITIZE_ADDRESS__)
-#define QV_XML_POOL_BYPASS 1
+#define QV_XML_POOL_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QV_XML_POOL_BYPASS 1
+#define QV_XML_POOL_ASAN 1
 #endif
+#endif
+#ifdef QV_XML_POOL_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace {
@@ -23,12 +28,64 @@ namespace {
 // them without padding each to 16.
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargest = 512;
-constexpr std::size_t kClasses = kLargest / kGranule;
 constexpr std::size_t kBlockBytes = QV_XMLObjectPool::BlockBytes;
 
+#ifdef QV_XML_POOL_ASAN
+// Under the address sanitizer, what the pool holds free stays poisoned as
+// the heap's free memory does: uncarved block space, objects on free lists,
+// the bytes of an object past the size asked for. A use after free is
+// reported as a use of poisoned memory. Each object also gets a poisoned
+// word in front, which stops a run off the end of the object before it, and
+// holds the object's leak marker: one heap byte allocated with the object
+// and freed with it. Pool memory is not heap, so the leak checker never
+// looks into it and finds the marker of an object never freed unreferenced:
+// it reports that leak with the stack that allocated the object. An object
+// freed twice frees its marker twice, which is reported as a double free.
+constexpr std::size_t kHeader = kGranule;
+
+void poison(const void* memory, std::size_t bytes)
+{
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
+}
+
+void unpoison(const void* memory, std::size_t bytes)
+{
+    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+}
+#else
+constexpr std::size_t kHeader = 0;
+
+inline void poison(const void*, std::size_t) {}
+inline void unpoison(const void*, std::size_t) {}
+#endif
+
+// A slot is an object with its header: the largest request and its header
+// fill the largest class.
+constexpr std::size_t kLargestSlot = kLargest + kHeader;
+constexpr std::size_t kClasses = kLargestSlot / kGranule;
+
+// A free object holds the link of its list in its first word (after the
+// header, which keeps its marker for the double-free check).
 struct FreeObject {
     FreeObject* next;
 };
+
+// The pool reads and writes the link of a free object; everyone else finds
+// it poisoned.
+inline FreeObject* nextOf(FreeObject* object)
+{
+    unpoison(object, sizeof(FreeObject));
+    FreeObject* next = object->next;
+    poison(object, sizeof(FreeObject));
+    return next;
+}
+
+inline void setNext(FreeObject* object, FreeObject* next)
+{
+    unpoison(object, sizeof(FreeObject));
+    object->next = next;
+    poison(object, sizeof(FreeObject));
+}
 
 struct alignas(kGranule) Block {
     Block* next;
@@ -103,9 +160,22 @@ std::uintptr_t currentThread()
 #endif
 }
 
+// The class of a request of `size` bytes; 0 takes the room of 1, so that a
+// free object of any class has room for its link.
 std::size_t classOf(std::size_t size)
 {
-    return size == 0 ? 0 : (size - 1) / kGranule;
+    return (size == 0 ? 0 : (size - 1) / kGranule) + kHeader / kGranule;
+}
+
+constexpr std::size_t slotBytes(std::size_t index)
+{
+    return (index + 1) * kGranule;
+}
+
+// The object in a slot carved at `slot`.
+inline char* objectAt(char* slot)
+{
+    return slot + kHeader;
 }
 
 // A spare, else whole pages apart from the heap: what the heap grew to for
@@ -131,26 +201,40 @@ void newBlock(Pool& p)
     p.blocks = block;
     p.cursor = reinterpret_cast<char*>(block) + sizeof(Block);
     p.limit = reinterpret_cast<char*>(block) + kBlockBytes;
+    poison(p.cursor, static_cast<std::size_t>(p.limit - p.cursor));
 }
 
 void releaseBlock(Block* block)
 {
+    unpoison(block, kBlockBytes);
     QVPlatform::releasePages(block, kBlockBytes);
 }
 
-void* carve(Pool& p, std::size_t bytes)
+char* carve(Pool& p, std::size_t bytes)
 {
     if (static_cast<std::size_t>(p.limit - p.cursor) < bytes)
         newBlock(p);
-    void* object = p.cursor;
+    char* slot = p.cursor;
     p.cursor += bytes;
-    return object;
+    return objectAt(slot);
 }
 
 void pushShared(Pool& p, std::size_t index, FreeObject* object)
 {
-    object->next = p.freeLists[index].load(std::memory_order_relaxed);
+    setNext(object, p.freeLists[index].load(std::memory_order_relaxed));
     p.freeLists[index].store(object, std::memory_order_relaxed);
+}
+
+// What is left of the cache holder's stretch goes on the shared free lists
+// as objects of the classes that fit it (under the lock).
+void spillStretch(Pool& p, CacheState& c)
+{
+    while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule + kHeader)) {
+        const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
+        const std::size_t piece = left < kLargestSlot ? left - left % kGranule : kLargestSlot;
+        pushShared(p, piece / kGranule - 1, reinterpret_cast<FreeObject*>(objectAt(c.cursor)));
+        c.cursor += piece;
+    }
 }
 
 // Everything is free: the newest block is carved again from its start, and
@@ -179,6 +263,7 @@ void reset(Pool& p)
     p.blockCount = 1;
     p.cursor = reinterpret_cast<char*>(kept) + sizeof(Block);
     p.limit = reinterpret_cast<char*>(kept) + kBlockBytes;
+    poison(p.cursor, static_cast<std::size_t>(p.limit - p.cursor));
 }
 
 // The cache holder's allocation when its own list is empty: objects freed
@@ -186,41 +271,30 @@ void reset(Pool& p)
 // whole so that the holder carves on without the lock.
 void* refill(Pool& p, CacheState& c, std::size_t index)
 {
-    const std::size_t bytes = (index + 1) * kGranule;
+    const std::size_t bytes = slotBytes(index);
     Lock lock(p);
     if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
         FreeObject* last = reused;
-        for (int n = 1; n < 16 && last->next != nullptr; ++n)
-            last = last->next;
-        p.freeLists[index].store(last->next, std::memory_order_relaxed);
-        last->next = nullptr;
-        c.heads[index] = reused->next;
-        if (reused->next != nullptr)
+        for (int n = 1; n < 16 && nextOf(last) != nullptr; ++n)
+            last = nextOf(last);
+        p.freeLists[index].store(nextOf(last), std::memory_order_relaxed);
+        setNext(last, nullptr);
+        c.heads[index] = nextOf(reused);
+        if (c.heads[index] != nullptr)
             c.tails[index] = last;
         return reused;
     }
-    // What is left of the holder's stretch cannot take this object: it goes
-    // on the free lists as objects of the classes that fit it.
-    while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule)) {
-        const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
-        const std::size_t piece = left < kLargest ? left - left % kGranule : kLargest;
-        pushShared(p, classOf(piece), reinterpret_cast<FreeObject*>(c.cursor));
-        c.cursor += piece;
-    }
+    // What is left of the holder's stretch cannot take this object.
+    spillStretch(p, c);
     if (static_cast<std::size_t>(p.limit - p.cursor) < bytes)
         newBlock(p);
     c.cursor = p.cursor;
     c.limit = p.limit;
     p.cursor = p.limit;
-    void* object = c.cursor;
+    char* slot = c.cursor;
     c.cursor += bytes;
-    return object;
+    return objectAt(slot);
 }
-
-}  // namespace
-
-#ifndef QV_XML_POOL_BYPASS
-namespace {
 
 // The paths that take the lock, apart from the cache holder's few steps, so
 // that those stay short.
@@ -229,10 +303,10 @@ __attribute__((noinline)) void* allocateLocked(Pool& p, std::size_t index)
     Lock lock(p);
     void* object;
     if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
-        p.freeLists[index].store(reused->next, std::memory_order_relaxed);
+        p.freeLists[index].store(nextOf(reused), std::memory_order_relaxed);
         object = reused;
     } else {
-        object = carve(p, (index + 1) * kGranule);
+        object = carve(p, slotBytes(index));
     }
     ++p.live;
     return object;
@@ -256,65 +330,100 @@ __attribute__((noinline)) void freeLocked(Pool& p, std::size_t index, FreeObject
     pushShared(p, index, freed);
 }
 
-}  // namespace
+inline __attribute__((always_inline)) void* take(std::size_t index)
+{
+    Pool& p = pool();
+    if (p.owner.load(std::memory_order_relaxed) != currentThread())
+        return allocateLocked(p, index);
+    CacheState& c = p.cache;
+    const std::size_t bytes = slotBytes(index);
+    void* object;
+    if (FreeObject* reused = c.heads[index]) {
+        c.heads[index] = nextOf(reused);
+        object = reused;
+    } else if (p.freeLists[index].load(std::memory_order_relaxed) == nullptr &&
+               static_cast<std::size_t>(c.limit - c.cursor) >= bytes) {
+        object = objectAt(c.cursor);
+        c.cursor += bytes;
+    } else {
+        return refillHolder(p, index);
+    }
+    ++c.handedOut;
+    return object;
+}
+
+// The object is poisoned already.
+inline __attribute__((always_inline)) void give(std::size_t index, FreeObject* freed)
+{
+    Pool& p = pool();
+    if (p.owner.load(std::memory_order_relaxed) != currentThread()) {
+        freeLocked(p, index, freed);
+        return;
+    }
+    CacheState& c = p.cache;
+    --c.handedOut;
+    setNext(freed, c.heads[index]);
+    if (c.heads[index] == nullptr)
+        c.tails[index] = freed;
+    c.heads[index] = freed;
+}
+
+#ifdef QV_XML_POOL_ASAN
+inline void** markerOf(void* object)
+{
+    return reinterpret_cast<void**>(static_cast<char*>(object) - kHeader);
+}
 #endif
+
+}  // namespace
 
 void* QV_XMLObjectPool::Allocate(std::size_t size)
 {
-#ifndef QV_XML_POOL_BYPASS
-    if (size <= kLargest) {
-        Pool& p = pool();
-        const std::size_t index = classOf(size);
-        if (p.owner.load(std::memory_order_relaxed) != currentThread())
-            return allocateLocked(p, index);
-        CacheState& c = p.cache;
-        const std::size_t bytes = (index + 1) * kGranule;
-        void* object;
-        if (FreeObject* reused = c.heads[index]) {
-            c.heads[index] = reused->next;
-            object = reused;
-        } else if (p.freeLists[index].load(std::memory_order_relaxed) == nullptr &&
-                   static_cast<std::size_t>(c.limit - c.cursor) >= bytes) {
-            object = c.cursor;
-            c.cursor += bytes;
-        } else {
-            return refillHolder(p, index);
-        }
-        ++c.handedOut;
-        return object;
+    if (size > kLargest)
+        return ::operator new(size);
+    const std::size_t index = classOf(size);
+#ifdef QV_XML_POOL_ASAN
+    void* marker = ::operator new(1);
+    void* object;
+    try {
+        object = take(index);
+    } catch (...) {
+        ::operator delete(marker);
+        throw;
     }
+    void** header = markerOf(object);
+    unpoison(header, kHeader);
+    *header = marker;
+    poison(header, kHeader);
+    unpoison(object, size);
+    return object;
+#else
+    return take(index);
 #endif
-    return ::operator new(size);
 }
 
 void QV_XMLObjectPool::Free(void* object, std::size_t size) noexcept
 {
     if (object == nullptr)
         return;
-#ifndef QV_XML_POOL_BYPASS
-    if (size <= kLargest) {
-        Pool& p = pool();
-        const std::size_t index = classOf(size);
-        FreeObject* freed = static_cast<FreeObject*>(object);
-        if (p.owner.load(std::memory_order_relaxed) != currentThread()) {
-            freeLocked(p, index, freed);
-            return;
-        }
-        CacheState& c = p.cache;
-        --c.handedOut;
-        freed->next = c.heads[index];
-        if (c.heads[index] == nullptr)
-            c.tails[index] = freed;
-        c.heads[index] = freed;
+    if (size > kLargest) {
+        ::operator delete(object);
         return;
     }
+    const std::size_t index = classOf(size);
+#ifdef QV_XML_POOL_ASAN
+    void** header = markerOf(object);
+    unpoison(header, kHeader);
+    void* marker = *header;
+    poison(header, kHeader);
+    ::operator delete(marker);
+    poison(object, slotBytes(index) - kHeader);
 #endif
-    ::operator delete(object);
+    give(index, static_cast<FreeObject*>(object));
 }
 
 QV_XMLObjectPool::ThreadCache::ThreadCache() noexcept
 {
-#ifndef QV_XML_POOL_BYPASS
     Pool& p = pool();
     const std::uintptr_t me = currentThread();
     if (p.owner.load(std::memory_order_relaxed) != me) {
@@ -325,12 +434,10 @@ QV_XMLObjectPool::ThreadCache::ThreadCache() noexcept
     }
     ++p.cache.depth;
     holds = true;
-#endif
 }
 
 QV_XMLObjectPool::ThreadCache::~ThreadCache()
 {
-#ifndef QV_XML_POOL_BYPASS
     if (!holds)
         return;
     Pool& p = pool();
@@ -341,29 +448,22 @@ QV_XMLObjectPool::ThreadCache::~ThreadCache()
     for (std::size_t index = 0; index < kClasses; ++index) {
         if (c.heads[index] == nullptr)
             continue;
-        c.tails[index]->next = p.freeLists[index].load(std::memory_order_relaxed);
+        setNext(c.tails[index], p.freeLists[index].load(std::memory_order_relaxed));
         p.freeLists[index].store(c.heads[index], std::memory_order_relaxed);
         c.heads[index] = nullptr;
     }
     // The uncarved rest goes back where nobody carved after it, else onto
     // the free lists in pieces.
-    if (c.limit == p.limit && p.cursor == p.limit) {
+    if (c.limit == p.limit && p.cursor == p.limit)
         p.cursor = c.cursor;
-    } else {
-        while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule)) {
-            const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
-            const std::size_t piece = left < kLargest ? left - left % kGranule : kLargest;
-            pushShared(p, classOf(piece), reinterpret_cast<FreeObject*>(c.cursor));
-            c.cursor += piece;
-        }
-    }
+    else
+        spillStretch(p, c);
     c.cursor = c.limit = nullptr;
     p.live += c.handedOut;
     c.handedOut = 0;
     p.owner.store(0, std::memory_order_relaxed);
     if (p.live == 0)
         reset(p);
-#endif
 }
 
 std::size_t QV_XMLObjectPool::BlockCount()

@@ -8,9 +8,9 @@
 // class that needs more stays out). Freed objects are reused; when the last
 // live object goes (a converted document deleted), the blocks go back to the
 // system but a few (KeptBlocks), kept for the next document. Requests beyond
-// the largest class, and every request in a sanitizer build (so that
-// use-after-free stays visible), go to the global operator new. Safe from
-// any thread.
+// the largest class go to the global operator new. Under the address
+// sanitizer, what the pool holds free is poisoned, and an object never freed
+// is reported as a leak. Safe from any thread.
 class QV_XMLObjectPool {
 public:
     static void* Allocate(std::size_t size);
