@@ -7,12 +7,19 @@
 #include <new>
 #include <thread>
 
+#include "platform/PageMemory.h"
+
+// gcc announces the address sanitizer with a macro, clang only through
+// __has_feature (which gcc 12 lacks, hence the nesting).
 #if defined(__SANITIZE_ADDRESS__)
-#define QV_XML_POOL_BYPASS 1
+#define QV_XML_POOL_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define QV_XML_POOL_BYPASS 1
+#define QV_XML_POOL_ASAN 1
 #endif
+#endif
+#ifdef QV_XML_POOL_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace {
@@ -21,13 +28,65 @@ namespace {
 // them without padding each to 16.
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kLargest = 512;
-constexpr std::size_t kClasses = kLargest / kGranule;
-// Large enough to come straight from the system and go straight back.
-constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kBlockBytes = QV_XMLObjectPool::BlockBytes;
+static_assert(kGranule % QV_XMLObjectPool::kAlignment == 0, "objects keep the alignment promised");
 
+#ifdef QV_XML_POOL_ASAN
+// Under the address sanitizer, what the pool holds free stays poisoned as
+// the heap's free memory does: uncarved block space, objects on free lists,
+// the bytes of an object past the size asked for. A use after free is
+// reported as a use of poisoned memory. Each object also gets a poisoned
+// word in front, which stops a run off the end of the object before it, and
+// holds the object's leak marker: one heap byte allocated with the object
+// and freed with it. Pool memory is not heap, so the leak checker never
+// looks into it and finds the marker of an object never freed unreferenced:
+// it reports that leak with the stack that allocated the object. An object
+// freed twice frees its marker twice, which is reported as a double free.
+constexpr std::size_t kHeader = kGranule;
+
+void poison(const void* memory, std::size_t bytes)
+{
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
+}
+
+void unpoison(const void* memory, std::size_t bytes)
+{
+    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+}
+#else
+constexpr std::size_t kHeader = 0;
+
+inline void poison(const void*, std::size_t) {}
+inline void unpoison(const void*, std::size_t) {}
+#endif
+
+// A slot is an object with its header: the largest request and its header
+// fill the largest class.
+constexpr std::size_t kLargestSlot = kLargest + kHeader;
+constexpr std::size_t kClasses = kLargestSlot / kGranule;
+
+// A free object holds the link of its list in its first word (after the
+// header, which keeps its marker for the double-free check).
 struct FreeObject {
     FreeObject* next;
 };
+
+// The pool reads and writes the link of a free object; everyone else finds
+// it poisoned.
+inline FreeObject* nextOf(FreeObject* object)
+{
+    unpoison(object, sizeof(FreeObject));
+    FreeObject* next = object->next;
+    poison(object, sizeof(FreeObject));
+    return next;
+}
+
+inline void setNext(FreeObject* object, FreeObject* next)
+{
+    unpoison(object, sizeof(FreeObject));
+    object->next = next;
+    poison(object, sizeof(FreeObject));
+}
 
 struct alignas(kGranule) Block {
     Block* next;
@@ -50,16 +109,19 @@ struct Pool {
     // Changed under the lock only; the cache holder peeks at them without it.
     std::atomic<FreeObject*> freeLists[kClasses] = {};
     Block* blocks = nullptr;   // newest first; the carving happens in the newest
+    Block* spare = nullptr;    // kept when everything went, taken before new ones
+    std::size_t spareCount = 0;
     char* cursor = nullptr;
     char* limit = nullptr;
     // Objects out, apart from those the cache holder counts; negative while
     // others free what the holder gave out. Everything is free when it is 0
     // and no thread holds the cache.
     std::ptrdiff_t live = 0;
-    std::size_t blockCount = 0;
+    std::size_t blockCount = 0;   // in `blocks`
     // The thread holding the cache, 0 for none; set and cleared under the
     // lock by that thread only, so a thread that reads itself here holds it.
     std::atomic<std::uintptr_t> owner{0};
+    std::atomic<QV_XMLObjectPool::BlockGate> gate{nullptr};
     CacheState cache;
 };
 
@@ -99,40 +161,87 @@ std::uintptr_t currentThread()
 #endif
 }
 
+// The class of a request of `size` bytes; 0 takes the room of 1, so that a
+// free object of any class has room for its link.
 std::size_t classOf(std::size_t size)
 {
-    return size == 0 ? 0 : (size - 1) / kGranule;
+    return (size == 0 ? 0 : (size - 1) / kGranule) + kHeader / kGranule;
 }
 
+constexpr std::size_t slotBytes(std::size_t index)
+{
+    return (index + 1) * kGranule;
+}
+
+// The object in a slot carved at `slot`.
+inline char* objectAt(char* slot)
+{
+    return slot + kHeader;
+}
+
+// A spare, else whole pages apart from the heap: what the heap grew to for
+// a document goes back to the system once the document is gone, which a
+// block kept above it at the heap's top would prevent. Blocks are carved
+// whole and soon, so large pages, where the system offers them, save it
+// clearing each small page of each new document on its own.
 void newBlock(Pool& p)
 {
-    // Through the global operator new, so that heap accounting sees it.
-    void* memory = ::operator new(kBlockBytes);
-    Block* block = static_cast<Block*>(memory);
+    Block* block = p.spare;
+    if (block != nullptr) {
+        p.spare = block->next;
+        --p.spareCount;
+    } else {
+        const QV_XMLObjectPool::BlockGate gate = p.gate.load(std::memory_order_relaxed);
+        void* memory = gate == nullptr || gate() ? QVPlatform::allocateAlignedPages(kBlockBytes) : nullptr;
+        if (memory == nullptr)
+            throw std::bad_alloc();
+        block = static_cast<Block*>(memory);
+    }
+    ++p.blockCount;
     block->next = p.blocks;
     p.blocks = block;
-    ++p.blockCount;
-    p.cursor = static_cast<char*>(memory) + sizeof(Block);
-    p.limit = static_cast<char*>(memory) + kBlockBytes;
+    p.cursor = reinterpret_cast<char*>(block) + sizeof(Block);
+    p.limit = reinterpret_cast<char*>(block) + kBlockBytes;
+    poison(p.cursor, static_cast<std::size_t>(p.limit - p.cursor));
 }
 
-void* carve(Pool& p, std::size_t bytes)
+void releaseBlock(Block* block)
+{
+    unpoison(block, kBlockBytes);
+    QVPlatform::releasePages(block, kBlockBytes);
+}
+
+char* carve(Pool& p, std::size_t bytes)
 {
     if (static_cast<std::size_t>(p.limit - p.cursor) < bytes)
         newBlock(p);
-    void* object = p.cursor;
+    char* slot = p.cursor;
     p.cursor += bytes;
-    return object;
+    return objectAt(slot);
 }
 
 void pushShared(Pool& p, std::size_t index, FreeObject* object)
 {
-    object->next = p.freeLists[index].load(std::memory_order_relaxed);
+    setNext(object, p.freeLists[index].load(std::memory_order_relaxed));
     p.freeLists[index].store(object, std::memory_order_relaxed);
 }
 
-// Everything is free: all blocks but the newest go back; that one is carved
-// again from its start.
+// What is left of the cache holder's stretch goes on the shared free lists
+// as objects of the classes that fit it (under the lock).
+void spillStretch(Pool& p, CacheState& c)
+{
+    while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule + kHeader)) {
+        const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
+        const std::size_t piece = left < kLargestSlot ? left - left % kGranule : kLargestSlot;
+        pushShared(p, piece / kGranule - 1, reinterpret_cast<FreeObject*>(objectAt(c.cursor)));
+        c.cursor += piece;
+    }
+}
+
+// Everything is free: the newest block is carved again from its start, and
+// so many more stay for the next document that one of a few megabytes
+// converts without the system handing out and clearing fresh pages; the
+// rest go back.
 void reset(Pool& p)
 {
     for (std::atomic<FreeObject*>& list : p.freeLists)
@@ -142,13 +251,20 @@ void reset(Pool& p)
     Block* kept = p.blocks;
     for (Block* block = kept->next; block != nullptr;) {
         Block* next = block->next;
-        ::operator delete(block);
+        if (p.spareCount + 1 < QV_XMLObjectPool::KeptBlocks) {
+            block->next = p.spare;
+            p.spare = block;
+            ++p.spareCount;
+        } else {
+            releaseBlock(block);
+        }
         block = next;
     }
     kept->next = nullptr;
     p.blockCount = 1;
     p.cursor = reinterpret_cast<char*>(kept) + sizeof(Block);
     p.limit = reinterpret_cast<char*>(kept) + kBlockBytes;
+    poison(p.cursor, static_cast<std::size_t>(p.limit - p.cursor));
 }
 
 // The cache holder's allocation when its own list is empty: objects freed
@@ -156,41 +272,30 @@ void reset(Pool& p)
 // whole so that the holder carves on without the lock.
 void* refill(Pool& p, CacheState& c, std::size_t index)
 {
-    const std::size_t bytes = (index + 1) * kGranule;
+    const std::size_t bytes = slotBytes(index);
     Lock lock(p);
     if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
         FreeObject* last = reused;
-        for (int n = 1; n < 16 && last->next != nullptr; ++n)
-            last = last->next;
-        p.freeLists[index].store(last->next, std::memory_order_relaxed);
-        last->next = nullptr;
-        c.heads[index] = reused->next;
-        if (reused->next != nullptr)
+        for (int n = 1; n < 16 && nextOf(last) != nullptr; ++n)
+            last = nextOf(last);
+        p.freeLists[index].store(nextOf(last), std::memory_order_relaxed);
+        setNext(last, nullptr);
+        c.heads[index] = nextOf(reused);
+        if (c.heads[index] != nullptr)
             c.tails[index] = last;
         return reused;
     }
-    // What is left of the holder's stretch cannot take this object: it goes
-    // on the free lists as objects of the classes that fit it.
-    while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule)) {
-        const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
-        const std::size_t piece = left < kLargest ? left - left % kGranule : kLargest;
-        pushShared(p, classOf(piece), reinterpret_cast<FreeObject*>(c.cursor));
-        c.cursor += piece;
-    }
+    // What is left of the holder's stretch cannot take this object.
+    spillStretch(p, c);
     if (static_cast<std::size_t>(p.limit - p.cursor) < bytes)
         newBlock(p);
     c.cursor = p.cursor;
     c.limit = p.limit;
     p.cursor = p.limit;
-    void* object = c.cursor;
+    char* slot = c.cursor;
     c.cursor += bytes;
-    return object;
+    return objectAt(slot);
 }
-
-}  // namespace
-
-#ifndef QV_XML_POOL_BYPASS
-namespace {
 
 // The paths that take the lock, apart from the cache holder's few steps, so
 // that those stay short.
@@ -199,10 +304,10 @@ __attribute__((noinline)) void* allocateLocked(Pool& p, std::size_t index)
     Lock lock(p);
     void* object;
     if (FreeObject* reused = p.freeLists[index].load(std::memory_order_relaxed)) {
-        p.freeLists[index].store(reused->next, std::memory_order_relaxed);
+        p.freeLists[index].store(nextOf(reused), std::memory_order_relaxed);
         object = reused;
     } else {
-        object = carve(p, (index + 1) * kGranule);
+        object = carve(p, slotBytes(index));
     }
     ++p.live;
     return object;
@@ -226,87 +331,100 @@ __attribute__((noinline)) void freeLocked(Pool& p, std::size_t index, FreeObject
     pushShared(p, index, freed);
 }
 
-}  // namespace
-#endif
-
-static_assert(kGranule % QV_XMLObjectPool::kAlignment == 0, "objects keep the alignment promised");
-
-#ifndef NDEBUG
-namespace {
-std::atomic<const QV_XMLObjectPool::FailureHook*> failureHook{nullptr};
-}
-
-void QV_XMLObjectPool::SetFailureHook(const FailureHook* hook)
+inline __attribute__((always_inline)) void* take(std::size_t index)
 {
-    failureHook.store(hook);
+    Pool& p = pool();
+    if (p.owner.load(std::memory_order_relaxed) != currentThread())
+        return allocateLocked(p, index);
+    CacheState& c = p.cache;
+    const std::size_t bytes = slotBytes(index);
+    void* object;
+    if (FreeObject* reused = c.heads[index]) {
+        c.heads[index] = nextOf(reused);
+        object = reused;
+    } else if (p.freeLists[index].load(std::memory_order_relaxed) == nullptr &&
+               static_cast<std::size_t>(c.limit - c.cursor) >= bytes) {
+        object = objectAt(c.cursor);
+        c.cursor += bytes;
+    } else {
+        return refillHolder(p, index);
+    }
+    ++c.handedOut;
+    return object;
+}
+
+// The object is poisoned already.
+inline __attribute__((always_inline)) void give(std::size_t index, FreeObject* freed)
+{
+    Pool& p = pool();
+    if (p.owner.load(std::memory_order_relaxed) != currentThread()) {
+        freeLocked(p, index, freed);
+        return;
+    }
+    CacheState& c = p.cache;
+    --c.handedOut;
+    setNext(freed, c.heads[index]);
+    if (c.heads[index] == nullptr)
+        c.tails[index] = freed;
+    c.heads[index] = freed;
+}
+
+#ifdef QV_XML_POOL_ASAN
+inline void** markerOf(void* object)
+{
+    return reinterpret_cast<void**>(static_cast<char*>(object) - kHeader);
 }
 #endif
+
+}  // namespace
 
 void* QV_XMLObjectPool::Allocate(std::size_t size)
 {
-#ifndef QV_XML_POOL_BYPASS
-    if (size <= kLargest) {
-#ifndef NDEBUG
-        if (const FailureHook* hook = failureHook.load(std::memory_order_relaxed))
-            if (hook->refuse(size))
-                throw std::bad_alloc();
-#endif
-        Pool& p = pool();
-        const std::size_t index = classOf(size);
-        if (p.owner.load(std::memory_order_relaxed) != currentThread())
-            return allocateLocked(p, index);
-        CacheState& c = p.cache;
-        const std::size_t bytes = (index + 1) * kGranule;
-        void* object;
-        if (FreeObject* reused = c.heads[index]) {
-            c.heads[index] = reused->next;
-            object = reused;
-        } else if (p.freeLists[index].load(std::memory_order_relaxed) == nullptr &&
-                   static_cast<std::size_t>(c.limit - c.cursor) >= bytes) {
-            object = c.cursor;
-            c.cursor += bytes;
-        } else {
-            return refillHolder(p, index);
-        }
-        ++c.handedOut;
-        return object;
+    if (size > kLargest)
+        return ::operator new(size);
+    const std::size_t index = classOf(size);
+#ifdef QV_XML_POOL_ASAN
+    void* marker = ::operator new(1);
+    void* object;
+    try {
+        object = take(index);
+    } catch (...) {
+        ::operator delete(marker);
+        throw;
     }
+    void** header = markerOf(object);
+    unpoison(header, kHeader);
+    *header = marker;
+    poison(header, kHeader);
+    unpoison(object, size);
+    return object;
+#else
+    return take(index);
 #endif
-    return ::operator new(size);
 }
 
 void QV_XMLObjectPool::Free(void* object, std::size_t size) noexcept
 {
     if (object == nullptr)
         return;
-#ifndef QV_XML_POOL_BYPASS
-    if (size <= kLargest) {
-#ifndef NDEBUG
-        if (const FailureHook* hook = failureHook.load(std::memory_order_relaxed))
-            hook->freed(size);
-#endif
-        Pool& p = pool();
-        const std::size_t index = classOf(size);
-        FreeObject* freed = static_cast<FreeObject*>(object);
-        if (p.owner.load(std::memory_order_relaxed) != currentThread()) {
-            freeLocked(p, index, freed);
-            return;
-        }
-        CacheState& c = p.cache;
-        --c.handedOut;
-        freed->next = c.heads[index];
-        if (c.heads[index] == nullptr)
-            c.tails[index] = freed;
-        c.heads[index] = freed;
+    if (size > kLargest) {
+        ::operator delete(object);
         return;
     }
+    const std::size_t index = classOf(size);
+#ifdef QV_XML_POOL_ASAN
+    void** header = markerOf(object);
+    unpoison(header, kHeader);
+    void* marker = *header;
+    poison(header, kHeader);
+    ::operator delete(marker);
+    poison(object, slotBytes(index) - kHeader);
 #endif
-    ::operator delete(object);
+    give(index, static_cast<FreeObject*>(object));
 }
 
 QV_XMLObjectPool::ThreadCache::ThreadCache() noexcept
 {
-#ifndef QV_XML_POOL_BYPASS
     Pool& p = pool();
     const std::uintptr_t me = currentThread();
     if (p.owner.load(std::memory_order_relaxed) != me) {
@@ -317,12 +435,10 @@ QV_XMLObjectPool::ThreadCache::ThreadCache() noexcept
     }
     ++p.cache.depth;
     holds = true;
-#endif
 }
 
 QV_XMLObjectPool::ThreadCache::~ThreadCache()
 {
-#ifndef QV_XML_POOL_BYPASS
     if (!holds)
         return;
     Pool& p = pool();
@@ -333,29 +449,22 @@ QV_XMLObjectPool::ThreadCache::~ThreadCache()
     for (std::size_t index = 0; index < kClasses; ++index) {
         if (c.heads[index] == nullptr)
             continue;
-        c.tails[index]->next = p.freeLists[index].load(std::memory_order_relaxed);
+        setNext(c.tails[index], p.freeLists[index].load(std::memory_order_relaxed));
         p.freeLists[index].store(c.heads[index], std::memory_order_relaxed);
         c.heads[index] = nullptr;
     }
     // The uncarved rest goes back where nobody carved after it, else onto
     // the free lists in pieces.
-    if (c.limit == p.limit && p.cursor == p.limit) {
+    if (c.limit == p.limit && p.cursor == p.limit)
         p.cursor = c.cursor;
-    } else {
-        while (c.limit - c.cursor >= static_cast<std::ptrdiff_t>(kGranule)) {
-            const std::size_t left = static_cast<std::size_t>(c.limit - c.cursor);
-            const std::size_t piece = left < kLargest ? left - left % kGranule : kLargest;
-            pushShared(p, classOf(piece), reinterpret_cast<FreeObject*>(c.cursor));
-            c.cursor += piece;
-        }
-    }
+    else
+        spillStretch(p, c);
     c.cursor = c.limit = nullptr;
     p.live += c.handedOut;
     c.handedOut = 0;
     p.owner.store(0, std::memory_order_relaxed);
     if (p.live == 0)
         reset(p);
-#endif
 }
 
 std::size_t QV_XMLObjectPool::BlockCount()
@@ -363,4 +472,9 @@ std::size_t QV_XMLObjectPool::BlockCount()
     Pool& p = pool();
     Lock lock(p);
     return p.blockCount;
+}
+
+void QV_XMLObjectPool::SetBlockGate(BlockGate gate) noexcept
+{
+    pool().gate.store(gate, std::memory_order_relaxed);
 }

@@ -66,25 +66,14 @@ void release(void* block)
     __real_free(block);
 }
 
-// Whether the pool's allocations are seen: it offers the hook only in
-// builds with assertions.
+// The pool's blocks are pages, not heap: each block it asks for counts as
+// one allocation that may be refused, though not as one live. Its objects
+// are seen one by one only in the address sanitizer's build, where each
+// takes a marker from operator new.
 bool watchPool()
 {
-#ifndef NDEBUG
-    static const QV_XMLObjectPool::FailureHook hook = {
-        [](size_t) {
-            if (refuseNext())
-                return true;
-            ++live;
-            return false;
-        },
-        [](size_t) { --live; },
-    };
-    static const bool installed = (QV_XMLObjectPool::SetFailureHook(&hook), true);
+    static const bool installed = (QV_XMLObjectPool::SetBlockGate([] { return !refuseNext(); }), true);
     return installed;
-#else
-    return false;
-#endif
 }
 
 }  // namespace

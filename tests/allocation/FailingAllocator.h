@@ -4,9 +4,9 @@
 
 // Every allocation of the test program passes through here: the global
 // operator new, the malloc family as the project's libraries call it, and
-// the objects the element pool serves itself (in builds with assertions,
-// where it lets a hook watch them; what it passes on to operator new is
-// seen there). While a Refusal lives, the allocations of its thread are
+// the blocks the element pool takes from the system (its objects one by one
+// only in the address sanitizer's build, where each takes a marker from
+// operator new). While a Refusal lives, the allocations of its thread are
 // numbered from 1 and the one numbered `refuse` fails as the system's
 // would: operator new and the pool throw std::bad_alloc, malloc and its kin
 // return null. QUORIN_REFUSAL_TRACE=N in the environment prints the stack

@@ -9,7 +9,8 @@ Prints, and never fails:
     within 1.3 x 1.2 MB;
   - peak memory per byte (growth of the peak resident size in a fresh process that has
     already read its input): ToBinary per input byte (goal <= 4),
-    FromBinary per output byte (goal <= 3).
+    FromBinary per output byte (goal <= 3); beside it the resident memory the
+    same process keeps once the result is dropped (goal <= 40 MB).
 
 QUORIN_BENCH_QUICK=1 (or CI=true) runs fewer repetitions (one on the largest
 document).
@@ -85,36 +86,48 @@ def compare_with_lxml(path):
           f"  FromBinary/lxml {from_ratio:5.2f} (goal 0.35)")
 
 
-# The child's peak resident size in bytes. ru_maxrss carries over the peak of
-# the process image that started the child (here: this large benchmark), so
-# the kernel's high-water mark of the child's own memory is read where it
-# exists.
+# The child's peak resident size in bytes, and the resident size kept once the
+# result is dropped. ru_maxrss carries over the peak of the process image that
+# started the child (here: this large benchmark), so the kernel's high-water
+# mark of the child's own memory is read where it exists.
 MEMORY_CHILD = """
 import resource, sys, Quorin2
-def peak():
+def status(field):
     try:
-        with open("/proc/self/status") as status:
-            for line in status:
-                if line.startswith("VmHWM:"):
+        with open("/proc/self/status") as lines:
+            for line in lines:
+                if line.startswith(field):
                     return int(line.split()[1]) * 1024
     except OSError:
         pass
-    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+    return None
+def peak():
+    return status("VmHWM:") or resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 direction, path = sys.argv[1], sys.argv[2]
 with open(path, "rb") as handle:
     data = handle.read()
 before = peak()
+resident = status("VmRSS:")
 out = getattr(Quorin2, direction)(data)
 after = peak()
-print(len(data), len(out), after - before)
+size = len(out)
+del out
+kept = status("VmRSS:") - resident if resident is not None else -1
+print(len(data), size, after - before, kept)
 """
 
 
 def peak_memory(direction, path):
+    """Peak growth per byte (input bytes for ToBinary, output bytes for
+    FromBinary), and the bytes kept resident after the call (-1: unknown)."""
     result = subprocess.run([sys.executable, "-c", MEMORY_CHILD, direction, path],
                             check=True, capture_output=True, text=True)
-    inputs, outputs, grown = (int(x) for x in result.stdout.split())
-    return grown / (inputs if direction == "ToBinary" else outputs)
+    inputs, outputs, grown, kept = (int(x) for x in result.stdout.split())
+    return grown / (inputs if direction == "ToBinary" else outputs), kept
+
+
+def kept_text(kept):
+    return "n/a" if kept < 0 else f"{kept / 1e6:5.1f} MB"
 
 
 def per_byte_times(directory):
@@ -139,10 +152,11 @@ def per_byte_times(directory):
     with open(binary_path, "wb") as handle:
         handle.write(binary)
     del text, binary
-    to_peak = peak_memory("ToBinary", text_path)
-    from_peak = peak_memory("FromBinary", binary_path)
-    print(f"  peak memory, {SIZES[-1]} items: ToBinary {to_peak:4.2f} bytes per input byte (goal 4),"
-          f" FromBinary {from_peak:4.2f} bytes per output byte (goal 3)")
+    to_peak, to_kept = peak_memory("ToBinary", text_path)
+    from_peak, from_kept = peak_memory("FromBinary", binary_path)
+    print(f"  memory, {SIZES[-1]} items (growth at the peak; resident size kept once the result is dropped)")
+    print(f"    ToBinary   {to_peak:4.2f} bytes per input byte (goal 4)   kept {kept_text(to_kept)} (goal 40)")
+    print(f"    FromBinary {from_peak:4.2f} bytes per output byte (goal 3)  kept {kept_text(from_kept)} (goal 40)")
 
 
 def main():

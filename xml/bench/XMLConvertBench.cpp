@@ -25,6 +25,7 @@
 #include "util/Initialize.h"
 #include "xml/inc/QV_XMLBasedObject.h"
 #include "xml/inc/QV_XMLBasedObjectParser.h"
+#include "xml/inc/QV_XMLObjectPool.h"
 
 // --- heap accounting -------------------------------------------------------
 
@@ -152,8 +153,12 @@ void measure(const char* label, const std::string& text)
         return XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), any);
     };
 
-    // Text -> compressed binary, and its peak heap.
+    // Text -> compressed binary, and its peak heap. The pool's blocks lie
+    // apart from the heap and only grow in number until the tree goes:
+    // counted then, less the one it held before.
     size_t base = liveBytes;
+    size_t blocksBefore = QV_XMLObjectPool::BlockCount();
+    size_t blocks = blocksBefore;
     peakBytes = liveBytes;
     std::string zip;
     {
@@ -163,9 +168,11 @@ void measure(const char* label, const std::string& text)
             return;
         }
         zip = XMLWriteToString(*root, 3);
+        blocks = QV_XMLObjectPool::BlockCount();
         delete root;
     }
-    double peakPerByte = static_cast<double>(peakBytes - base) / text.size();
+    size_t poolBytes = (blocks - blocksBefore) * QV_XMLObjectPool::BlockBytes;
+    double peakPerByte = static_cast<double>(peakBytes - base + poolBytes) / text.size();
 
     double toBinary = best(3, [&] {
         QV_XMLBasedObject* root = parse(text);
@@ -188,12 +195,15 @@ void measure(const char* label, const std::string& text)
 
     base = liveBytes;
     peakBytes = liveBytes;
+    blocksBefore = QV_XMLObjectPool::BlockCount();
     {
         QV_XMLBasedObject* r = parse(zip);
         std::string out = XMLWriteToString(*r, 0);
+        blocks = QV_XMLObjectPool::BlockCount();
         delete r;
     }
-    double zipPeakPerByte = static_cast<double>(peakBytes - base) / zip.size();
+    poolBytes = (blocks - blocksBefore) * QV_XMLObjectPool::BlockBytes;
+    double zipPeakPerByte = static_cast<double>(peakBytes - base + poolBytes) / zip.size();
 
     std::printf("%s: %.1f MB text, %.1f MB plain binary, %.2f MB compressed\n", label, text.size() / 1e6,
                 plain.size() / 1e6, zip.size() / 1e6);

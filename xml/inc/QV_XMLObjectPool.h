@@ -4,12 +4,13 @@
 
 // Memory for the many small objects of element trees (elements, their child
 // lists, attribute tables and their entries), in size classes carved from
-// large blocks, aligned to 8 bytes (a class that needs more stays out).
-// Freed objects are reused; when the last live object goes (a converted
-// document deleted), the blocks go back to the system but one, kept for the
-// next document. Requests beyond the largest class, and every request in a
-// sanitizer build (so that use-after-free stays visible), go to the global
-// operator new. Safe from any thread.
+// blocks of whole pages taken apart from the heap, aligned to 8 bytes (a
+// class that needs more stays out). Freed objects are reused; when the last
+// live object goes (a converted document deleted), the blocks go back to the
+// system but a few (KeptBlocks), kept for the next document. Requests beyond
+// the largest class go to the global operator new. Under the address
+// sanitizer, what the pool holds free is poisoned, and an object never freed
+// is reported as a leak. Safe from any thread.
 class QV_XMLObjectPool {
 public:
     // What every object is aligned to: tagged words keep their tag below it.
@@ -18,21 +19,20 @@ public:
     static void* Allocate(std::size_t size);
     // size: the size given to Allocate.
     static void Free(void* object, std::size_t size) noexcept;
-    // Blocks held (for tests): 0 before first use.
+    // Blocks are the size of a large page; this many are kept (resident)
+    // once everything is free.
+    static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
+    static constexpr std::size_t KeptBlocks = 4;
+    // Blocks carved from (for tests and benchmarks), not counting those kept
+    // for the next document: 0 before first use, 1 once everything is free.
     static std::size_t BlockCount();
 
-#ifndef NDEBUG
-    // For the allocation-failure tests, in builds with assertions only: while
-    // a hook is set, refuse(size) runs before every Allocate the pool serves
-    // (the others reach operator new), which throws std::bad_alloc (as a
-    // refused block does) when it answers true, and freed(size) after every
-    // Free of such an object.
-    struct FailureHook {
-        bool (*refuse)(std::size_t size);
-        void (*freed)(std::size_t size);
-    };
-    static void SetFailureHook(const FailureHook* hook);
-#endif
+    // For tests of allocation failure: asked before each block is taken from
+    // the system; false refuses the block as the system would, and the
+    // allocation that needed it throws std::bad_alloc. Null (the default)
+    // refuses nothing.
+    using BlockGate = bool (*)();
+    static void SetBlockGate(BlockGate gate) noexcept;
 
     // While one lives on a thread (they nest), that thread allocates and
     // frees through free lists of the cache, which take objects from the

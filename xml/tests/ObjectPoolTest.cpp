@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,16 +29,54 @@ std::string ManyElements(int n)
 
 TEST(ObjectPoolTest, DeletingTheLastTreeGivesItsBlocksBack)
 {
-    std::unique_ptr<QV_XMLBasedObject> tree = Parse(ManyElements(20000));
+    std::unique_ptr<QV_XMLBasedObject> tree = Parse(ManyElements(60000));
     ASSERT_TRUE(tree);
-    if (QV_XMLObjectPool::BlockCount() == 0)
-        GTEST_SKIP() << "the pool is bypassed in this build";
     EXPECT_GT(QV_XMLObjectPool::BlockCount(), 2u);
     tree.reset();
     EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
     // The kept block serves the next document.
     tree = Parse(ManyElements(10));
     EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
+}
+
+// A block the system refuses fails the allocation that needed it with
+// std::bad_alloc, whether the thread holds the cache or not, and leaves the
+// pool whole: what it handed out stays intact, the next block serves the
+// next allocation, and the blocks go back once everything is free.
+TEST(ObjectPoolTest, ARefusedBlockFailsTheAllocationAndLeavesThePoolWhole)
+{
+    constexpr size_t kSize = 512;
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "thread cache" : "shared lists");
+        std::unique_ptr<QV_XMLObjectPool::ThreadCache> cache;
+        if (cached)
+            cache = std::make_unique<QV_XMLObjectPool::ThreadCache>();
+        std::vector<unsigned char*> held;
+        QV_XMLObjectPool::SetBlockGate([] { return false; });
+        bool refused = false;
+        // Kept blocks serve first: enough rounds to use them all up.
+        const size_t rounds = (QV_XMLObjectPool::KeptBlocks + 1) * (QV_XMLObjectPool::BlockBytes / kSize);
+        for (size_t i = 0; i < rounds && !refused; ++i) {
+            try {
+                auto* p = static_cast<unsigned char*>(QV_XMLObjectPool::Allocate(kSize));
+                std::memset(p, static_cast<int>(held.size() & 0xFF), kSize);
+                held.push_back(p);
+            } catch (const std::bad_alloc&) {
+                refused = true;
+            }
+        }
+        QV_XMLObjectPool::SetBlockGate(nullptr);
+        EXPECT_TRUE(refused);
+        held.push_back(static_cast<unsigned char*>(QV_XMLObjectPool::Allocate(kSize)));
+        std::memset(held.back(), static_cast<int>((held.size() - 1) & 0xFF), kSize);
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(held[i][0], static_cast<unsigned char>(i & 0xFF));
+            EXPECT_EQ(held[i][kSize - 1], static_cast<unsigned char>(i & 0xFF));
+            QV_XMLObjectPool::Free(held[i], kSize);
+        }
+        cache.reset();
+        EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
+    }
 }
 
 // Trees built and deleted under a thread cache, or deleted on another
@@ -49,13 +88,11 @@ TEST(ObjectPoolTest, BlocksGoBackAfterCachedAndCrossThreadWork)
     {
         QV_XMLObjectPool::ThreadCache cache;
         QV_XMLObjectPool::ThreadCache nested;
-        kept = Parse(ManyElements(20000));
+        kept = Parse(ManyElements(60000));
         ASSERT_TRUE(kept);
         std::unique_ptr<QV_XMLBasedObject> gone = Parse(ManyElements(5000));
         ASSERT_TRUE(gone);
     }
-    if (QV_XMLObjectPool::BlockCount() == 0)
-        GTEST_SKIP() << "the pool is bypassed in this build";
     EXPECT_GT(QV_XMLObjectPool::BlockCount(), 2u);
     // Deleted elsewhere while this thread holds the cache: the blocks go
     // back when the cache goes.
@@ -70,7 +107,7 @@ TEST(ObjectPoolTest, BlocksGoBackAfterCachedAndCrossThreadWork)
     // Built under another thread's cache, deleted here.
     std::thread([&kept] {
         QV_XMLObjectPool::ThreadCache cache;
-        kept = Parse(ManyElements(20000));
+        kept = Parse(ManyElements(60000));
     }).join();
     ASSERT_TRUE(kept);
     kept.reset();
@@ -196,3 +233,104 @@ TEST(ObjectPoolTest, ChildrenAndExtraAttributesShareTheirWord)
         }
     }
 }
+
+// gcc announces the address sanitizer with a macro, clang only through
+// __has_feature (which gcc 12 lacks, hence the nesting).
+#if defined(__SANITIZE_ADDRESS__)
+#define OBJECT_POOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBJECT_POOL_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef OBJECT_POOL_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+
+namespace {
+
+// A read the compiler must keep, checked by the sanitizer like any other.
+void Touch(const void* object, size_t offset)
+{
+    (void)static_cast<const volatile unsigned char*>(object)[offset];
+}
+
+// Its pointer dies with the frame: nothing the leak checker scans holds it.
+__attribute__((noinline)) void AllocateAndForget()
+{
+    Touch(QV_XMLObjectPool::Allocate(40), 0);
+}
+
+}  // namespace
+
+// The sanitizer sees into the pool: a pooled object used after it was freed
+// (on the shared lists, on the thread cache's, in a deleted tree), read past
+// the size asked for, freed twice or never freed is reported as it would be
+// for a heap object.
+TEST(ObjectPoolDeathTest, MisuseOfPooledObjectsIsReported)
+{
+    struct Case {
+        const char* name;
+        void (*misuse)();
+        const char* report;
+    };
+    const Case cases[] = {
+        {"used after free",
+         [] {
+             void* other = QV_XMLObjectPool::Allocate(48);   // keeps the pool from starting over
+             void* freed = QV_XMLObjectPool::Allocate(48);
+             QV_XMLObjectPool::Free(freed, 48);
+             Touch(freed, 16);
+             QV_XMLObjectPool::Free(other, 48);
+         },
+         "use-after-poison"},
+        {"link word read after free under the thread cache",
+         [] {
+             QV_XMLObjectPool::ThreadCache cache;
+             void* freed = QV_XMLObjectPool::Allocate(48);
+             QV_XMLObjectPool::Free(freed, 48);
+             Touch(freed, 0);
+         },
+         "use-after-poison"},
+        {"element of a deleted tree",
+         [] {
+             std::unique_ptr<QV_XMLBasedObject> tree = Parse(ManyElements(3));
+             const QV_XMLBasedObject* child = tree->xboGetChild(1);
+             tree.reset();
+             Touch(child, 0);
+         },
+         "use-after-poison"},
+        {"read past the size asked for",
+         [] {
+             void* object = QV_XMLObjectPool::Allocate(20);
+             Touch(object, 20);
+         },
+         "use-after-poison"},
+        {"read past a full class",
+         [] {
+             void* object = QV_XMLObjectPool::Allocate(24);
+             Touch(object, 24);
+         },
+         "use-after-poison"},
+        {"freed twice",
+         [] {
+             void* object = QV_XMLObjectPool::Allocate(48);
+             QV_XMLObjectPool::Free(object, 48);
+             QV_XMLObjectPool::Free(object, 48);
+         },
+         // A double free, named by the heap's own check or (where this test
+         // program counts through its own operator delete) by that check.
+         "freed by thread"},
+        {"never freed",
+         [] {
+             AllocateAndForget();
+             __lsan_do_leak_check();
+         },
+         "detected memory leaks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.misuse(), c.report);
+    }
+}
+#endif
