@@ -2,8 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <cstdint>
-
 namespace QVPlatform {
 
 void* allocatePages(size_t bytes)
@@ -20,23 +18,18 @@ void releasePages(void* pages, size_t bytes)
         ::munmap(pages, bytes);
 }
 
-void* allocateAlignedPages(size_t bytes)
+void* allocatePopulatedPages(size_t bytes)
 {
-    if (bytes == 0 || (bytes & (bytes - 1)) != 0)
-        return nullptr;
-    // Twice the size holds an aligned stretch; the rest goes back at once.
-    auto* reserved = static_cast<char*>(allocatePages(2 * bytes));
-    if (reserved == nullptr)
-        return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(reserved);
-    char* aligned = reserved + ((bytes - start % bytes) % bytes);
-    releasePages(reserved, static_cast<size_t>(aligned - reserved));
-    releasePages(aligned + bytes, static_cast<size_t>(reserved + 2 * bytes - (aligned + bytes)));
-#ifdef MADV_HUGEPAGE
-    // Only a wish: where large pages are off or none is free, small ones serve.
-    ::madvise(aligned, bytes, MADV_HUGEPAGE);
+    void* pages = allocatePages(bytes);
+#ifdef MADV_POPULATE_WRITE
+    // The pages are filled whole and soon: they are made in one call rather
+    // than one fault each. Only a wish (older systems refuse it). Large
+    // pages would be cheaper still, but asking for them lets a fault stall
+    // while the system compacts memory, in the host's process.
+    if (pages != nullptr)
+        ::madvise(pages, bytes, MADV_POPULATE_WRITE);
 #endif
-    return aligned;
+    return pages;
 }
 
 }  // namespace QVPlatform

@@ -10,10 +10,9 @@ namespace QVPlatform {
 void* allocatePages(size_t bytes);
 void releasePages(void* pages, size_t bytes);
 
-// The same, aligned to their size (a power of two, whole pages), and backed
-// with the system's large pages where it offers them on request: for a block
-// that is filled whole and soon, which the system then clears in one step
-// instead of a page at a time. Give back with releasePages.
-void* allocateAlignedPages(size_t bytes);
+// The same, made present at once where the system allows: for pages that
+// are filled whole and soon, which then cost one call instead of a fault
+// each. Give back with releasePages.
+void* allocatePopulatedPages(size_t bytes);
 
 }  // namespace QVPlatform

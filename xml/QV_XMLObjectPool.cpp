@@ -182,8 +182,7 @@ inline char* objectAt(char* slot)
 // A spare, else whole pages apart from the heap: what the heap grew to for
 // a document goes back to the system once the document is gone, which a
 // block kept above it at the heap's top would prevent. Blocks are carved
-// whole and soon, so large pages, where the system offers them, save it
-// clearing each small page of each new document on its own.
+// whole and soon, so their pages are made at once.
 void newBlock(Pool& p)
 {
     Block* block = p.spare;
@@ -192,7 +191,7 @@ void newBlock(Pool& p)
         --p.spareCount;
     } else {
         const QV_XMLObjectPool::BlockGate gate = p.gate.load(std::memory_order_relaxed);
-        void* memory = gate == nullptr || gate() ? QVPlatform::allocateAlignedPages(kBlockBytes) : nullptr;
+        void* memory = gate == nullptr || gate() ? QVPlatform::allocatePopulatedPages(kBlockBytes) : nullptr;
         if (memory == nullptr)
             throw std::bad_alloc();
         block = static_cast<Block*>(memory);

@@ -1,24 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstring>
 
 #include "platform/PageMemory.h"
 
-// Aligned pages start at a multiple of their size, whole and writable from
-// end to end; a size that is no power of two is refused.
-TEST(PageMemory, AlignedPagesAreAlignedToTheirSize)
+// Populated pages are whole and writable from end to end, and go back.
+TEST(PageMemory, PopulatedPagesAreWholeAndWritable)
 {
-    for (size_t bytes : {size_t(64) << 10, size_t(2) << 20, size_t(4) << 20}) {
+    for (size_t bytes : {size_t(4) << 10, size_t(2) << 20, (size_t(2) << 20) + 4096}) {
         SCOPED_TRACE(bytes);
-        auto* pages = static_cast<unsigned char*>(QVPlatform::allocateAlignedPages(bytes));
+        auto* pages = static_cast<unsigned char*>(QVPlatform::allocatePopulatedPages(bytes));
         ASSERT_NE(pages, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(pages) % bytes, 0u);
+        EXPECT_EQ(pages[0], 0);
+        EXPECT_EQ(pages[bytes - 1], 0);
         std::memset(pages, 0xA5, bytes);
-        EXPECT_EQ(pages[0], 0xA5);
         EXPECT_EQ(pages[bytes - 1], 0xA5);
         QVPlatform::releasePages(pages, bytes);
     }
-    EXPECT_EQ(QVPlatform::allocateAlignedPages(size_t(3) << 20), nullptr);
-    EXPECT_EQ(QVPlatform::allocateAlignedPages(0), nullptr);
+    EXPECT_EQ(QVPlatform::allocatePopulatedPages(0), nullptr);
 }

@@ -19,8 +19,8 @@ public:
     static void* Allocate(std::size_t size);
     // size: the size given to Allocate.
     static void Free(void* object, std::size_t size) noexcept;
-    // Blocks are the size of a large page; this many are kept (resident)
-    // once everything is free.
+    // Blocks are this large; this many are kept (resident) once everything
+    // is free.
     static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
     static constexpr std::size_t KeptBlocks = 4;
     // Blocks carved from (for tests and benchmarks), not counting those kept
