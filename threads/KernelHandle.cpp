@@ -1,22 +1,32 @@
 #include "threads/KernelHandle.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <vector>
 
 #include "platform/CriticalSection.h"
 #include "platform/Event.h"
 #include "platform/Semaphore.h"
 #include "platform/ThreadId.h"
+#include "threads/Guard.h"
 
 namespace QVS {
 
 namespace {
 
+// The given-back numbers wait in a ring, oldest at `oldest`, that always has
+// room for every number handed out so far: a number comes back as its handle
+// closes, in destructors and as a thread ends, where no failure can be
+// reported, so giving one back never allocates. The ring grows only while it
+// is empty, when a new number is to be handed out, so it stays within twice
+// the most numbers ever in use at once.
 struct NumberPool {
     QVPlatform::CriticalSection lock{0};
     uint32_t counter = 1;
-    std::deque<uint32_t> givenBack;
+    std::vector<uint32_t> ring;
+    size_t oldest = 0;
+    size_t givenBack = 0;
 };
 
 NumberPool& numberPool()
@@ -30,24 +40,30 @@ NumberPool& numberPool()
 uint32_t nextKernelObjectNumber()
 {
     NumberPool& pool = numberPool();
-    pool.lock.enter();
-    uint32_t n;
-    if (!pool.givenBack.empty()) {
-        n = pool.givenBack.front();
-        pool.givenBack.pop_front();
-    } else {
-        n = pool.counter++;
+    Guard hold(pool.lock);
+    if (pool.givenBack != 0) {
+        const uint32_t n = pool.ring[pool.oldest];
+        pool.oldest = (pool.oldest + 1) % pool.ring.size();
+        --pool.givenBack;
+        return n;
     }
-    pool.lock.leave();
-    return n;
+    if (pool.ring.size() < pool.counter) {
+        // Throws before anything changed.
+        pool.ring.resize(std::max<size_t>(16, 2 * pool.ring.size()));
+        pool.oldest = 0;
+    }
+    return pool.counter++;
 }
 
 void releaseKernelObjectNumber(uint32_t number)
 {
     NumberPool& pool = numberPool();
-    pool.lock.enter();
-    pool.givenBack.push_back(number);
-    pool.lock.leave();
+    Guard hold(pool.lock);
+    // Only numbers the pool handed out come back, so there is room.
+    if (pool.givenBack < pool.ring.size()) {
+        pool.ring[(pool.oldest + pool.givenBack) % pool.ring.size()] = number;
+        ++pool.givenBack;
+    }
 }
 
 std::string formatKernelObjectName(uint32_t processId, uint32_t threadId, uint32_t number,

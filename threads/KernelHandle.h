@@ -34,6 +34,8 @@ private:
 
 // The process-wide pool of kernel-object numbers: given-back numbers are
 // reused oldest first, else the counter (from 1) hands out the next.
+// Taking a number may throw std::bad_alloc; giving one back (only numbers
+// the pool handed out) never allocates and never throws.
 uint32_t nextKernelObjectNumber();
 void releaseKernelObjectNumber(uint32_t number);
 

@@ -18,6 +18,7 @@
 #include "module/DocumentConversion.h"
 #include "psutil/QVPSAtom.h"
 #include "schemas/tasks/qvac.h"
+#include "threads/KernelHandle.h"
 #include "tests/allocation/FailingAllocator.h"
 #include "util/Initialize.h"
 #include "xml/inc/QV_XMLAttributeTable.h"
@@ -146,9 +147,10 @@ std::string Document()
            "</Action>\n";
 }
 
-Tree Parse(const std::string& bytes)
+Tree Parse(const std::string& bytes, uint64_t parseAheadFrom = QV_XMLParseAheadFrom)
 {
-    return Tree(XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID()));
+    return Tree(XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID(),
+                                   parseAheadFrom));
 }
 
 // The document in the three forms the readers take.
@@ -175,8 +177,11 @@ const Forms& DocumentForms()
 
 class Reading : public Operation {
 public:
-    explicit Reading(std::string input) : input(std::move(input)) {}
-    void Run() override { tree = Parse(input); }
+    explicit Reading(std::string input, uint64_t parseAheadFrom = QV_XMLParseAheadFrom)
+        : input(std::move(input)), parseAheadFrom(parseAheadFrom)
+    {
+    }
+    void Run() override { tree = Parse(input, parseAheadFrom); }
     void Check(bool refused, Outcome outcome) override
     {
         if (outcome != Outcome::Completed || tree == nullptr) {
@@ -194,12 +199,23 @@ public:
 
 private:
     std::string input, expected;
+    uint64_t parseAheadFrom;
     Tree tree;
 };
 
 TEST(AllocationFailureSweep, ReadingXMLTextBuildsTheWholeTreeOrRefuses)
 {
     Reading op(DocumentForms().text);
+    Sweep(op);
+}
+
+// The text parsed on a worker thread where the process may use more than one
+// processor: the calling thread, which builds the tree from the worker's
+// events, runs out of memory at every step while the worker goes on, and
+// the worker, its queue and what it parsed must still all go.
+TEST(AllocationFailureSweep, ReadingXMLTextWhileAWorkerParsesBuildsTheWholeTreeOrRefuses)
+{
+    Reading op(DocumentForms().text, 0);
     Sweep(op);
 }
 
@@ -562,6 +578,21 @@ TEST(AllocationFailureSweep, SplittingNamesKeepsOnlyWholeEntries)
     QVS::initialize();
     SplittingNames op;
     Sweep(op);
+}
+
+// A kernel object's number goes back to the process's pool as its handle
+// closes: in destructors, and as a thread ends, where a failure could not
+// be reported. So giving one back allocates nothing, however long the pool
+// has been used.
+TEST(AllocationFailure, GivingAKernelObjectNumberBackNeverAllocates)
+{
+    QVS::KernelHandle handle;
+    for (int round = 0; round < 1000; ++round) {
+        handle.createEvent("threads\\src\\Thread(307)");
+        allocfail::Refusal refusal(1);
+        EXPECT_NO_THROW(handle.release());
+        ASSERT_FALSE(refusal.Refused()) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -52,6 +54,47 @@ TEST(KernelObjectNumbers, MonitorTakesEventThenSemaphoreAndGivesThemBackInRevers
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Against a plain list of the given-back numbers, over takes and gives in
+// an order that wraps the pool's storage round and makes it grow.
+bool NumbersComeBackOldestFirst()
+{
+    std::deque<uint32_t> givenBack;
+    std::vector<uint32_t> inUse;
+    uint32_t counter = 1;
+    uint32_t seed = 7;
+    for (int step = 0; step < 5000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        // Takes outweigh gives while the pool is young.
+        const bool take = inUse.empty() || (seed >> 16) % 8 < (step < 2500 ? 5u : 4u);
+        if (take) {
+            uint32_t expected = counter;
+            if (!givenBack.empty()) {
+                expected = givenBack.front();
+                givenBack.pop_front();
+            } else {
+                ++counter;
+            }
+            const uint32_t n = nextKernelObjectNumber();
+            if (n != expected)
+                return false;
+            inUse.push_back(n);
+        } else {
+            const size_t at = (seed >> 8) % inUse.size();
+            const uint32_t n = inUse[at];
+            inUse.erase(inUse.begin() + static_cast<std::ptrdiff_t>(at));
+            releaseKernelObjectNumber(n);
+            givenBack.push_back(n);
+        }
+    }
+    return counter > 100;
+}
+
+TEST(KernelObjectNumbers, GivenBackNumbersComeBackOldestFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(NumbersComeBackOldestFirst() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Monitor, NotifyAllRequiresOwnership)
