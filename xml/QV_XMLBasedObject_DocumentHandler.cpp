@@ -33,6 +33,7 @@
 #include "xml/inc/QV_XMLDocumentBudget.h"
 #include "xml/inc/QV_XMLElementCreation.h"
 #include "xml/inc/QV_XMLNameCheck.h"
+#include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 #include "xml/inc/QV_XMLSAXEventQueue.h"
 #include "xml/inc/QV_XMLXercesStreams.h"
@@ -104,7 +105,10 @@ public:
         }
         Header* block;
         try {
-            block = static_cast<Header*>(::operator new(sizeof(Header) + size));
+            // Some of the parser's tables grow with the document (the
+            // children of an element while it is open): large ones live
+            // apart from the heap.
+            block = static_cast<Header*>(QV_XMLObjectPool::AllocateBuffer(sizeof(Header) + size));
         } catch (const std::bad_alloc&) {
             refused = true;
             throw X::OutOfMemoryException();
@@ -137,7 +141,7 @@ private:
         held -= block->size;
         block->prev->next = block->next;
         block->next->prev = block->prev;
-        ::operator delete(block);
+        QV_XMLObjectPool::FreeBuffer(block, sizeof(Header) + block->size);
     }
 
     Header blocks{&blocks, &blocks, 0};   // the blocks held, in a ring

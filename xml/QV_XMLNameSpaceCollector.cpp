@@ -5,6 +5,7 @@
 #include "psutil/QVPSAtom.h"
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLBasedObject.h"
+#include "xml/inc/QV_XMLBufferAllocator.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLPrefixBindings.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
@@ -80,7 +81,8 @@ void QV_XMLNameSpaceCollector::collect(const QV_XMLBasedObject& element)
     visit(&element);
     if (element.xboGetChildCount() == 0)
         return;
-    std::vector<const QV_XMLBasedObject*> pending;
+    // The root's walk holds every child of the root at once.
+    std::vector<const QV_XMLBasedObject*, QV_XMLBufferAllocator<const QV_XMLBasedObject*>> pending;
     for (unsigned i = element.xboGetChildCount(); i > 0; --i)
         pending.push_back(element.xboGetChild(i - 1));
     while (!pending.empty()) {

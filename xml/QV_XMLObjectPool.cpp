@@ -20,6 +20,11 @@
 #endif
 #ifdef QV_XML_POOL_ASAN
 #include <sanitizer/asan_interface.h>
+#ifndef __cpp_sized_deallocation
+// clang before 16 declares it only when asked to call it on its own; the
+// sanitizer's allocator checks the size it is given.
+void operator delete(void* memory, std::size_t bytes) noexcept;
+#endif
 #endif
 
 namespace {
@@ -125,6 +130,10 @@ struct Pool {
     CacheState cache;
 };
 
+// The bytes of the paged buffers held; constant-initialized, so that it is
+// read without making the pool (an allocation, itself counted in tests).
+std::atomic<std::size_t> pagedBuffers{0};
+
 // Never destroyed: objects may be deleted during static destruction.
 // Inlined: every tree object passes here twice.
 inline __attribute__((always_inline)) Pool& pool()
@@ -179,6 +188,16 @@ inline char* objectAt(char* slot)
     return slot + kHeader;
 }
 
+// Whole pages apart from the heap, if the gate lets them be taken.
+void* takePages(Pool& p, std::size_t bytes, void* (*allocate)(std::size_t))
+{
+    const QV_XMLObjectPool::BlockGate gate = p.gate.load(std::memory_order_relaxed);
+    void* memory = gate == nullptr || gate() ? allocate(bytes) : nullptr;
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
+
 // A spare, else whole pages apart from the heap: what the heap grew to for
 // a document goes back to the system once the document is gone, which a
 // block kept above it at the heap's top would prevent. Blocks are carved
@@ -190,11 +209,7 @@ void newBlock(Pool& p)
         p.spare = block->next;
         --p.spareCount;
     } else {
-        const QV_XMLObjectPool::BlockGate gate = p.gate.load(std::memory_order_relaxed);
-        void* memory = gate == nullptr || gate() ? QVPlatform::allocatePopulatedPages(kBlockBytes) : nullptr;
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        block = static_cast<Block*>(memory);
+        block = static_cast<Block*>(takePages(p, kBlockBytes, QVPlatform::allocatePopulatedPages));
     }
     ++p.blockCount;
     block->next = p.blocks;
@@ -380,7 +395,7 @@ inline void** markerOf(void* object)
 void* QV_XMLObjectPool::Allocate(std::size_t size)
 {
     if (size > kLargest)
-        return ::operator new(size);
+        return AllocateBuffer(size);
     const std::size_t index = classOf(size);
 #ifdef QV_XML_POOL_ASAN
     void* marker = ::operator new(1);
@@ -407,7 +422,7 @@ void QV_XMLObjectPool::Free(void* object, std::size_t size) noexcept
     if (object == nullptr)
         return;
     if (size > kLargest) {
-        ::operator delete(object);
+        FreeBuffer(object, size);
         return;
     }
     const std::size_t index = classOf(size);
@@ -420,6 +435,40 @@ void QV_XMLObjectPool::Free(void* object, std::size_t size) noexcept
     poison(object, slotBytes(index) - kHeader);
 #endif
     give(index, static_cast<FreeObject*>(object));
+}
+
+void* QV_XMLObjectPool::AllocateBuffer(std::size_t size)
+{
+#ifndef QV_XML_POOL_ASAN
+    // A buffer this large is filled or copied through: the calls that map
+    // and unmap its pages cost little beside that. Its pages are made as
+    // they are first written (a list that doubled may never fill its top
+    // half).
+    if (size >= PagedBufferBytes) {
+        pagedBuffers.fetch_add(size, std::memory_order_relaxed);
+        try {
+            return takePages(pool(), size, QVPlatform::allocatePages);
+        } catch (...) {
+            pagedBuffers.fetch_sub(size, std::memory_order_relaxed);
+            throw;
+        }
+    }
+#endif
+    return ::operator new(size);
+}
+
+void QV_XMLObjectPool::FreeBuffer(void* buffer, std::size_t size) noexcept
+{
+    if (buffer == nullptr)
+        return;
+#ifndef QV_XML_POOL_ASAN
+    if (size >= PagedBufferBytes) {
+        QVPlatform::releasePages(buffer, size);
+        pagedBuffers.fetch_sub(size, std::memory_order_relaxed);
+        return;
+    }
+#endif
+    ::operator delete(buffer, size);
 }
 
 QV_XMLObjectPool::ThreadCache::ThreadCache() noexcept
@@ -471,6 +520,11 @@ std::size_t QV_XMLObjectPool::BlockCount()
     Pool& p = pool();
     Lock lock(p);
     return p.blockCount;
+}
+
+std::size_t QV_XMLObjectPool::PagedBuffersHeld()
+{
+    return pagedBuffers.load(std::memory_order_relaxed);
 }
 
 void QV_XMLObjectPool::SetBlockGate(BlockGate gate) noexcept

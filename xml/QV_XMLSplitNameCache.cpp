@@ -68,7 +68,7 @@ size_t QV_XMLSplitNameCache::find(const char16_t* text, size_t length, uint64_t 
 
 void QV_XMLSplitNameCache::grow()
 {
-    std::vector<Slot> old(slots.size() * 2);
+    std::vector<Slot, QV_XMLBufferAllocator<Slot>> old(slots.size() * 2);
     old.swap(slots);
     const size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {

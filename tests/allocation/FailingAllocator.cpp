@@ -66,10 +66,10 @@ void release(void* block)
     __real_free(block);
 }
 
-// The pool's blocks are pages, not heap: each block it asks for counts as
-// one allocation that may be refused, though not as one live. Its objects
-// are seen one by one only in the address sanitizer's build, where each
-// takes a marker from operator new.
+// The pool's blocks and large buffers are pages, not heap: each it asks for
+// counts as one allocation that may be refused, though not as one live. Its
+// objects are seen one by one only in the address sanitizer's build, where
+// each takes a marker from operator new.
 bool watchPool()
 {
     static const bool installed = (QV_XMLObjectPool::SetBlockGate([] { return !refuseNext(); }), true);

@@ -8,7 +8,7 @@
 // class that needs more stays out). Freed objects are reused; when the last
 // live object goes (a converted document deleted), the blocks go back to the
 // system but a few (KeptBlocks), kept for the next document. Requests beyond
-// the largest class go to the global operator new. Under the address
+// the largest class are buffers (see AllocateBuffer). Under the address
 // sanitizer, what the pool holds free is poisoned, and an object never freed
 // is reported as a leak. Safe from any thread.
 class QV_XMLObjectPool {
@@ -19,6 +19,22 @@ public:
     static void* Allocate(std::size_t size);
     // size: the size given to Allocate.
     static void Free(void* object, std::size_t size) noexcept;
+
+    // Buffers that grow with a document and live while it converts (child
+    // lists, the parser's tables, work lists of the writers), aligned for
+    // any type: from PagedBufferBytes on, whole pages apart from the heap,
+    // else from the global operator new. The heap's allocator maps a large
+    // block on its own, but once such a block is freed it maps only blocks
+    // larger than that one and keeps up to twice its size free at the top of
+    // the heap: after one large document the host's next large objects (the
+    // converted result among them) would come from the heap and stay
+    // resident once freed. Under the address sanitizer every buffer comes
+    // from operator new, where the sanitizer sees overruns, leaks and a
+    // size that differs when it is freed. Throws std::bad_alloc.
+    static void* AllocateBuffer(std::size_t size);
+    // size: the size given to AllocateBuffer.
+    static void FreeBuffer(void* buffer, std::size_t size) noexcept;
+    static constexpr std::size_t PagedBufferBytes = std::size_t(256) << 10;
     // Blocks are this large; this many are kept (resident) once everything
     // is free.
     static constexpr std::size_t BlockBytes = std::size_t(2) << 20;
@@ -27,12 +43,16 @@ public:
     // for the next document: 0 before first use, 1 once everything is free.
     static std::size_t BlockCount();
 
-    // For tests of allocation failure: asked before each block is taken from
-    // the system; false refuses the block as the system would, and the
-    // allocation that needed it throws std::bad_alloc. Null (the default)
-    // refuses nothing.
+    // For tests of allocation failure and of memory use: asked before each
+    // block or paged buffer is taken from the system (a buffer counts in
+    // PagedBuffersHeld by then); false refuses it as the system would, and
+    // the allocation that needed it throws std::bad_alloc. Null (the
+    // default) refuses nothing.
     using BlockGate = bool (*)();
     static void SetBlockGate(BlockGate gate) noexcept;
+    // The bytes of the paged buffers held, which the heap does not count
+    // (for tests of memory use).
+    static std::size_t PagedBuffersHeld();
 
     // While one lives on a thread (they nest), that thread allocates and
     // frees through free lists of the cache, which take objects from the

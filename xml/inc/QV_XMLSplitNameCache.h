@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "xml/inc/QV_XMLBufferAllocator.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
 
 // Remembers SplitQNameW of the raw names one parse meets: a document repeats
@@ -27,7 +28,8 @@ private:
     size_t find(const char16_t* text, size_t length, uint64_t hash) const;
     void grow();
 
-    std::u16string names;
-    std::vector<Slot> slots;
+    // Both grow with the names of the document.
+    std::basic_string<char16_t, std::char_traits<char16_t>, QV_XMLBufferAllocator<char16_t>> names;
+    std::vector<Slot, QV_XMLBufferAllocator<Slot>> slots;
     size_t used = 0;
 };

@@ -10,24 +10,37 @@
 
 #include "XMLTestSupport.h"
 #include "xml/inc/QV_XMLDocumentBudget.h"
+#include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/XMLPD_Binary.h"
 
 using namespace xmltest;
 
-// Counts the bytes held through operator new, so a refused document can be
-// shown not to have reserved much on its way to the refusal.
+// Counts the bytes held through operator new and in the pool's paged
+// buffers, so a refused document can be shown not to have reserved much on
+// its way to the refusal.
 static std::atomic<int64_t> gHeld{0};
 static std::atomic<int64_t> gPeak{0};
+
+static int64_t Held()
+{
+    return gHeld.load() + static_cast<int64_t>(QV_XMLObjectPool::PagedBuffersHeld());
+}
+
+static void NotePeak()
+{
+    int64_t now = Held();
+    int64_t peak = gPeak.load();
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+    }
+}
 
 void* operator new(size_t n)
 {
     void* p = std::malloc(n == 0 ? 1 : n);
     if (p == nullptr)
         throw std::bad_alloc();
-    int64_t now = gHeld += static_cast<int64_t>(malloc_usable_size(p));
-    int64_t peak = gPeak.load();
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-    }
+    gHeld += static_cast<int64_t>(malloc_usable_size(p));
+    NotePeak();
     return p;
 }
 void* operator new(size_t n, const std::nothrow_t&) noexcept
@@ -53,9 +66,15 @@ namespace {
 // Bytes held at the peak of the call, beyond what was held before it.
 int64_t PeakGrowth(const std::function<void()>& call)
 {
-    int64_t before = gHeld.load();
+    int64_t before = Held();
     gPeak = before;
+    // A paged buffer counts as held when the pool asks the gate for it.
+    QV_XMLObjectPool::SetBlockGate([] {
+        NotePeak();
+        return true;
+    });
     call();
+    QV_XMLObjectPool::SetBlockGate(nullptr);
     return gPeak.load() - before;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,6 +16,16 @@
 #include "xml/tests/XMLTestSupport.h"
 
 using namespace xmltest;
+
+// gcc announces the address sanitizer with a macro, clang only through
+// __has_feature (which gcc 12 lacks, hence the nesting).
+#if defined(__SANITIZE_ADDRESS__)
+#define OBJECT_POOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OBJECT_POOL_TEST_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -77,6 +89,42 @@ TEST(ObjectPoolTest, ARefusedBlockFailsTheAllocationAndLeavesThePoolWhole)
         cache.reset();
         EXPECT_EQ(QV_XMLObjectPool::BlockCount(), 1u);
     }
+}
+
+// Buffers are held whole and apart: each keeps what was written into it
+// while others come and go, small ones from the heap and large ones as
+// pages, counted as held until freed (in the sanitizer's build all come
+// from the heap). A large one is taken from the system on its own, which
+// may refuse it like a block.
+TEST(ObjectPoolTest, BuffersOfEverySizeHoldTheirBytes)
+{
+    constexpr size_t kPaged = QV_XMLObjectPool::PagedBufferBytes;
+    const size_t sizes[] = {513, 4096, kPaged - 1, kPaged, kPaged + 1, 3 * kPaged + 5};
+#ifdef OBJECT_POOL_TEST_ASAN
+    const size_t paged = 0;
+#else
+    const size_t paged = kPaged + kPaged + 1 + 3 * kPaged + 5;
+#endif
+    const size_t before = QV_XMLObjectPool::PagedBuffersHeld();
+    std::vector<unsigned char*> held;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        held.push_back(static_cast<unsigned char*>(QV_XMLObjectPool::AllocateBuffer(sizes[i])));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(held.back()) % alignof(std::max_align_t), 0u);
+        std::memset(held.back(), static_cast<int>(i + 1), sizes[i]);
+    }
+    EXPECT_EQ(QV_XMLObjectPool::PagedBuffersHeld(), before + paged);
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        EXPECT_EQ(held[i][0], i + 1);
+        EXPECT_EQ(held[i][sizes[i] - 1], i + 1);
+        QV_XMLObjectPool::FreeBuffer(held[i], sizes[i]);
+    }
+    EXPECT_EQ(QV_XMLObjectPool::PagedBuffersHeld(), before);
+#ifndef OBJECT_POOL_TEST_ASAN
+    QV_XMLObjectPool::SetBlockGate([] { return false; });
+    EXPECT_THROW(QV_XMLObjectPool::AllocateBuffer(kPaged), std::bad_alloc);
+    QV_XMLObjectPool::SetBlockGate(nullptr);
+    EXPECT_EQ(QV_XMLObjectPool::PagedBuffersHeld(), before);
+#endif
 }
 
 // Trees built and deleted under a thread cache, or deleted on another
@@ -234,16 +282,6 @@ TEST(ObjectPoolTest, ChildrenAndExtraAttributesShareTheirWord)
     }
 }
 
-// gcc announces the address sanitizer with a macro, clang only through
-// __has_feature (which gcc 12 lacks, hence the nesting).
-#if defined(__SANITIZE_ADDRESS__)
-#define OBJECT_POOL_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OBJECT_POOL_TEST_ASAN 1
-#endif
-#endif
-
 #ifdef OBJECT_POOL_TEST_ASAN
 #include <sanitizer/lsan_interface.h>
 
@@ -260,6 +298,13 @@ __attribute__((noinline)) void AllocateAndForget()
 {
     Touch(QV_XMLObjectPool::Allocate(40), 0);
 }
+
+__attribute__((noinline)) void AllocateBufferAndForget()
+{
+    Touch(QV_XMLObjectPool::AllocateBuffer(QV_XMLObjectPool::PagedBufferBytes), 0);
+}
+
+constexpr size_t kLargeBuffer = QV_XMLObjectPool::PagedBufferBytes + 8;
 
 }  // namespace
 
@@ -324,6 +369,23 @@ TEST(ObjectPoolDeathTest, MisuseOfPooledObjectsIsReported)
         {"never freed",
          [] {
              AllocateAndForget();
+             __lsan_do_leak_check();
+         },
+         "detected memory leaks"},
+        // Large buffers, pages elsewhere, are the sanitizer's own here.
+        {"read past a large buffer",
+         [] { Touch(QV_XMLObjectPool::AllocateBuffer(kLargeBuffer), kLargeBuffer); },
+         "heap-buffer-overflow"},
+        {"large buffer used after free",
+         [] {
+             void* buffer = QV_XMLObjectPool::AllocateBuffer(kLargeBuffer);
+             QV_XMLObjectPool::FreeBuffer(buffer, kLargeBuffer);
+             Touch(buffer, 0);
+         },
+         "heap-use-after-free"},
+        {"large buffer never freed",
+         [] {
+             AllocateBufferAndForget();
              __lsan_do_leak_check();
          },
          "detected memory leaks"},
