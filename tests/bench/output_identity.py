@@ -24,7 +24,7 @@ ZIP_HEADER = b"VESKQUORINZIP\x02\x00"
 
 def documents():
     patterns = ["samples/*.xml", "*/tests/data/*", "*/tests/data/**/*", "tests/fuzz/corpus/*/*",
-                "tests/fuzz/regressions/*/*"]
+                "tests/fuzz/corpus/*/found/*", "tests/fuzz/regressions/*/*"]
     paths = sorted({p for pattern in patterns for p in glob.glob(os.path.join(ROOT, pattern), recursive=True)
                     if os.path.isfile(p)})
     paths += ["/usr/share/mime/packages/freedesktop.org.xml"] + sorted(glob.glob("/usr/share/xml/iso-codes/*.xml"))
