@@ -20,11 +20,12 @@
 #endif
 #ifdef QV_XML_POOL_ASAN
 #include <sanitizer/asan_interface.h>
-#ifndef __cpp_sized_deallocation
-// clang before 16 declares it only when asked to call it on its own; the
-// sanitizer's allocator checks the size it is given.
-void operator delete(void* memory, std::size_t bytes) noexcept;
 #endif
+#ifndef __cpp_sized_deallocation
+// clang before 16 declares it only when asked to call it on its own (the C++
+// library defines it either way); the address sanitizer's allocator checks
+// the size it is given.
+void operator delete(void* memory, std::size_t bytes) noexcept;
 #endif
 
 namespace {
