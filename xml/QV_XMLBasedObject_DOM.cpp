@@ -247,7 +247,8 @@ void QV_XMLBasedObject_DOM::copyFrom(const QV_XMLBasedObject_DOM& other, const Q
     try {
         if (const QV_XMLAttributeTable* table = other.children.table()) {
             std::unique_ptr<QV_XMLAttributeTable> made(new QV_XMLAttributeTable(*table));
-            children.setTable(made.release());   // no block yet: nothing to grow
+            children.setTable(made.get());   // may grow the child block
+            made.release();
         }
         copyText(other);
         for (const QV_XMLBasedObject* child : other.children) {

@@ -9,7 +9,6 @@
 
 #include "psio/QVPS_InputStream.h"
 
-
 // Lets the XML parser read one of our input streams.
 class QVPSStreamInputSource : public XERCES_CPP_NAMESPACE::InputSource {
 public:
