@@ -501,6 +501,11 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         const XMLCh* raw = list.getRawName(i);
         QV_XMLSplitName split = nameCache.split(raw, list.getRawNameLength(i));
         const XMLCh* value = list.getValue(i);
+        // As the binary reader does: XML 1.1 text may carry a character here
+        // that XML 1.0 cannot, which the text writer would show by value, as
+        // another namespace.
+        if (!QV_XMLIsCharacterText(value))
+            refuse(u"namespace name XML cannot carry");
         if (!AtomText(split.first).empty()) {
             if (!QV_XMLIsNCName(split.second))
                 refuse(u"declared prefix is not a name");

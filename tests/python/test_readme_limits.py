@@ -108,6 +108,8 @@ def test_characters_xml_1_0_cannot_hold_are_written_as_their_code():
     text = text_round_trip(doc)
     assert text == HEADER + b'<r a="x[0x1]y">\r\nt[0x1f]u</r>\r\n'
     assert Quorin2.ToBinary(text) != Quorin2.ToBinary(doc)   # read back as that text
+    with pytest.raises(RuntimeError, match="^Parsing error$"):
+        Quorin2.ToBinary(b'<?xml version="1.1"?><r xmlns="urn:readme-&#x1;"><c/></r>')
     # Binary text may hold any UTF-16 unit: a lone surrogate becomes U+FFFD.
     body = zlib.decompress(Quorin2.ToBinary(b"<r>abc</r>")[15:])
     stored = b"VESKQUORIN\x02\x00" + body.replace(ustr("abc"), ustr("\x00\x0b\ufffe\uffff\ud800\x7f"))

@@ -84,8 +84,9 @@ inline bool QV_XMLIsXMLNSNameSpace(const QV_XMLNameSpace* ns)
 bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri);
 bool QV_XMLIsXMLNameSpaceName(const XMLPD_URI& uri);
 // Whether UTF-16 text holds only characters XML text can carry (surrogates
-// in pairs). A namespace name read from binary must: the text writer shows
-// any other character by value, which would be another namespace.
+// in pairs). A namespace name read from binary or XML 1.1 text must: the
+// text writer shows any other character by value, which would be another
+// namespace.
 bool QV_XMLIsCharacterText(const std::u16string& text);
 // Whether an attribute name read for an element of the given namespace can
 // be written and read back as the same name. Readers give an unprefixed

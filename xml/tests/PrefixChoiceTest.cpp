@@ -154,6 +154,12 @@ TEST(PrefixChoice, NamesWithoutAWrittenFormAreRefusedOnReading)
         {"text: the xml namespace declared as the default where no element takes it",
          "<p:a xmlns:p='urn:pc-r' xmlns='http://www.w3.org/XML/1998/namespace'/>"},
         {"text: a prefix bound to the xmlns namespace", "<a xmlns:p='http://www.w3.org/2000/xmlns/'/>"},
+        // The text writer would show the character by value: another namespace.
+        {"binary: namespace name holding a character XML 1.0 cannot",
+         Binary({"\x04", A("xmlns"), A("p"), S("urn:pc-\x02" "c"), "\x01", A("p"), A("e"), "\x02"})},
+        {"text: XML 1.1 namespace name holding a character XML 1.0 cannot",
+         "<?xml version='1.1'?><p:a xmlns:p='urn:pc-&#2;c'/>"},
+        {"text: XML 1.1 default namespace name holding one", "<?xml version='1.1'?><a xmlns='urn:pc-&#x1f;c'/>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
