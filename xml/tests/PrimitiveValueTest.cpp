@@ -99,6 +99,38 @@ TEST(PrimitiveValueTest, RealKeepsLargeValuesAndReadsBackItsOwnText)
     }
 }
 
+// A whole part of 2^53 or more and its fraction are rounded together, once,
+// in every value that reads numbers as text: from XML text and from a text
+// record of the binary form.
+TEST(PrimitiveValueTest, LargeNumbersWithAFractionReadAsTheNearestDouble)
+{
+    const double lower = 9007199254740994.0;   // "9007199254740993.5"
+    const double upper = 18014398509481988.0;  // "18014398509481986.5"
+    EXPECT_EQ(XMLPD_Real(u"9007199254740993.5").GetValue(), lower);
+    EXPECT_EQ(TextOf(XMLPD_Real(u"-18014398509481986.5")), "-18014398509481988");
+    XMLPD_Real fromRecord;
+    EXPECT_EQ(ReadBin(fromRecord, std::string("\x33\x14\x13" "18014398509481986.5", 22)), 0u);
+    EXPECT_EQ(fromRecord.GetValue(), upper);
+
+    XMLPD_RealList list;
+    list = u"9007199254740993.5 18014398509481986.5";
+    EXPECT_EQ(list.GetValue(), (std::vector<double>{lower, upper}));
+    EXPECT_EQ(TextOf(list), "9007199254740994 18014398509481988");
+    XMLPD_RealList listFromRecord;
+    EXPECT_EQ(ReadBin(listFromRecord, std::string("\x33\x14\x13" "9007199254740993.5 ", 22)), 0u);
+    EXPECT_EQ(listFromRecord.GetValue(), (std::vector<double>{lower}));
+
+    XMLPD_XYPair pair;
+    pair = u"9007199254740993.5 18014398509481986.5";
+    EXPECT_EQ(TextOf(pair), "9007199254740994 18014398509481988");
+    XMLPD_Matrix matrix;
+    matrix = u"[1 0 0 1 9007199254740993.5 18014398509481986.5";
+    EXPECT_EQ(matrix.GetValue(), QVPSMatrix(1, 0, 0, 1, lower, upper));
+    XMLPD_Rect rect;
+    rect = u"0 0 9007199254740993.5 18014398509481986.5";
+    EXPECT_EQ(rect.GetValue(), QVS::Rect(0, 0, lower, upper));
+}
+
 TEST(PrimitiveValueTest, IntegerTextSaturatesAndRefusesOverlongText)
 {
     struct Case {
