@@ -359,8 +359,9 @@ void ExpectFixedTextReadsBack(double value)
     const std::string again = format(back);
     ASSERT_EQ(number(written), number(again)) << written;
     ASSERT_EQ(again, format(QVS::parseDouble(again.c_str()))) << written;
-    if (std::fabs(value) >= 0x1p33)
+    if (std::fabs(value) >= 0x1p33) {
         ASSERT_EQ(value, back) << written;
+    }
 }
 
 TEST(NumberText, FixedTextOfEveryMagnitudeReadsBack)
