@@ -317,11 +317,21 @@ double parseDouble(const char* text, const char** end)
         ++p;
     }
     bool digits = p != whole;
+    const size_t wholeCount = static_cast<size_t>(p - whole);
     // Digit by digit the whole part is exact below 2^53 only; the writer
     // writes every digit of larger values, which must read back as written.
-    if (value >= 0x1p53)
-        value = wholeFromDigits(whole, static_cast<size_t>(p - whole));
-    if (*p == '.') {
+    // There the whole part and the fraction are rounded together, once: a
+    // fraction added to a whole part already rounded can end on the wrong
+    // side of a halfway point (9007199254740993.5 is nearer ...994 than ...992).
+    if (value >= 0x1p53) {
+        bool fraction = false;
+        if (*p == '.') {
+            ++p;
+            for (; *p >= '0' && *p <= '9'; ++p)
+                fraction = fraction || *p != '0';
+        }
+        value = wholeFromDigits(whole, wholeCount, fraction);
+    } else if (*p == '.') {
         ++p;
         // Each digit added to the whole part rounds at the whole part's
         // scale: from 2^30 on, six such roundings can pass half the last of

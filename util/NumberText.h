@@ -19,7 +19,8 @@ int32_t formatDouble(char* target, double value, char notation, int32_t capacity
 // Reads [blanks/tabs][sign]digits[.digits][(e|E)[sign]digits]. Never fails:
 // text without digits gives 0; *end (when given) receives where reading stopped.
 // Digit by digit, as the writer's counterpart: the fixed-notation text of any
-// double (precision 6) reads back as one that writes the same text.
+// double (precision 6) reads back as one that writes the same text. A whole
+// part of 2^53 or more reads, with its fraction, as the nearest double.
 double parseDouble(const char* text, const char** end = nullptr);
 
 // Reads [white space][sign]digits from [text, end) as the C library's atoi

@@ -86,6 +86,21 @@ private:
     int used = 0;
 };
 
+// v (2^53 or more) to its top 53 bits, rounded on the bits below them and,
+// where those are exactly half, on `moreBelow`.
+double roundLarge(uint64_t v, bool moreBelow)
+{
+    int low = 0;
+    while ((v >> low) >= (uint64_t(1) << 53))
+        ++low;
+    uint64_t mantissa = v >> low;
+    const uint64_t rest = v & ((uint64_t(1) << low) - 1);
+    const uint64_t half = uint64_t(1) << (low - 1);
+    if (rest > half || (rest == half && (moreBelow || (mantissa & 1) != 0)))
+        ++mantissa;   // 2^53 at most: still exact
+    return std::ldexp(static_cast<double>(mantissa), low);
+}
+
 int uintToDigits(uint64_t v, char* out)
 {
     char reversed[20];
@@ -126,7 +141,7 @@ int wholeToDigits(double whole, char* out)
     return n;
 }
 
-double wholeFromDigits(const char* digits, size_t count)
+double wholeFromDigits(const char* digits, size_t count, bool moreBelow)
 {
     while (count > 0 && *digits == '0') {
         ++digits;
@@ -139,7 +154,9 @@ double wholeFromDigits(const char* digits, size_t count)
         uint64_t v = 0;
         for (size_t i = 0; i < count; ++i)
             v = v * 10 + static_cast<uint64_t>(digits[i] - '0');
-        return static_cast<double>(v);   // rounded to nearest, ties to even
+        if (v < (uint64_t(1) << 53))
+            return static_cast<double>(v);   // exact
+        return roundLarge(v, moreBelow);
     }
     BigWhole big;
     for (size_t i = 0; i < count; ++i)
@@ -150,7 +167,7 @@ double wholeFromDigits(const char* digits, size_t count)
     uint64_t mantissa = 0;
     for (int i = top; i >= low; --i)
         mantissa = (mantissa << 1) | (big.bit(i) ? 1 : 0);
-    if (big.bit(low - 1) && ((mantissa & 1) != 0 || big.anyBelow(low - 1)))
+    if (big.bit(low - 1) && ((mantissa & 1) != 0 || moreBelow || big.anyBelow(low - 1)))
         ++mantissa;   // 2^53 at most: still exact, ldexp takes it
     return std::ldexp(static_cast<double>(mantissa), low);   // infinity past the largest double
 }

@@ -19,6 +19,11 @@ int wholeToDigits(double whole, char* out);
 // The double nearest to the whole number written by `count` decimal digits
 // (ties to the even neighbour); infinity when it lies beyond the doubles.
 // Linear in `count`.
-double wholeFromDigits(const char* digits, size_t count);
+// `moreBelow`: the number read is that whole number plus a fraction that is
+// not zero. From 2^53 on, where neighbouring doubles lie two or more apart,
+// such a fraction only matters to a whole number exactly halfway between two
+// of them, and takes it to the upper one. Below 2^53 it is ignored: there the
+// caller adds the fraction itself.
+double wholeFromDigits(const char* digits, size_t count, bool moreBelow);
 
 }  // namespace QVS

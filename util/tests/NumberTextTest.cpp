@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -195,6 +196,99 @@ TEST(ParseDouble, WholeNumbersOfAnyLengthReadAsTheNearestDouble)
     }
 }
 
+// Halfway between two neighbouring doubles: 1e300 and the one above it; the
+// one below DBL_MAX and DBL_MAX. Both lower neighbours are even.
+const std::string kAbove1e300Halfway =
+    "1000000000000000126855605679093573388607593488603187161478864198481525410777501161583404233100666541"
+    "3021201686407014076668787127450090830983740544620319923723899162560463070928863722561677817871936894"
+    "4494985764345704090815653950118346208808667414690243420580625296099344037094217939202805372684127436"
+    "8";
+const std::string kBelowMaxHalfway =
+    "1797693134862315608353258760581052985162070023416521662616611746258695532672923265745300992879465492"
+    "4675063149033587701752208710592698796290627760473556921329019091915239418047621712533496094635638726"
+    "1286640198029037799514183602981511756283727771403830521483963923935633133642802139091669457927874464"
+    "075218944";
+
+// From 2^53 on, neighbouring doubles lie two or more apart and a fraction
+// only decides a whole part that lies exactly halfway: the whole text is
+// rounded once, to the nearest double, ties to even. Expected values are the
+// compiler's own (correctly rounded) reading of the same decimal text.
+TEST(ParseDouble, LargeWholePartsAndTheirFractionRoundOnce)
+{
+    const struct {
+        std::string text;
+        double expected;
+    } cases[] = {
+        // 2^53 to 2^54, two apart: ...993 is halfway between ...992 and ...994.
+        {"9007199254740993.5", 9007199254740994.0},
+        {"-9007199254740993.5", -9007199254740994.0},
+        {"9007199254740993.000", 9007199254740992.0},  // an exact tie still
+        {"9007199254740993.0000000000000000000000000000001", 9007199254740994.0},
+        {"9007199254740993." + std::string(100000, '0') + "1", 9007199254740994.0},
+        {"9007199254740992.99999999999999999999", 9007199254740992.0},
+        {"9007199254740994.99999999999999999999", 9007199254740994.0},
+        {"9007199254740995.5", 9007199254740996.0},
+        {"0009007199254740993.5", 9007199254740994.0},
+        {"9007199254740993.5e0", 9007199254740994.0},
+        // 2^54 on, four apart.
+        {"18014398509481986.5", 18014398509481988.0},
+        {"18014398509481986", 18014398509481984.0},
+        {"18014398509481985.9", 18014398509481984.0},
+        {"18014398509481990.25", 18014398509481992.0},
+        // 2^63 (nineteen digits) and 2^64 (twenty): 2048 and 4096 apart.
+        {"9223372036854776832", 9223372036854775808.0},
+        {"9223372036854776832.5", 9223372036854777856.0},
+        {"9223372036854776831.99999", 9223372036854775808.0},
+        {"18446744073709553664", 18446744073709551616.0},
+        {"18446744073709553664.1", 18446744073709555712.0},
+        {"18446744073709553663.9", 18446744073709551616.0},
+        // Hundreds of digits.
+        {kAbove1e300Halfway, 1e300},
+        {kAbove1e300Halfway + ".5", 1.0000000000000002e300},
+        {kBelowMaxHalfway, 1.7976931348623155e308},
+        {kBelowMaxHalfway + ".0001", std::numeric_limits<double>::max()},
+        // Below 2^53 the fraction is added as before.
+        {"9007199254740991.5", 9007199254740992.0},
+    };
+    for (const auto& c : cases) {
+        const char* end = nullptr;
+        EXPECT_EQ(c.expected, QVS::parseDouble(c.text.c_str(), &end)) << c.text.substr(0, 48);
+        EXPECT_EQ(c.text.size(), static_cast<size_t>(end - c.text.c_str()));
+    }
+}
+
+// Drawn whole parts from 2^53 to 2^64, halfway points and their neighbours,
+// each with no fraction, a fraction of zeros or one of drawn digits, read as
+// the C library reads them.
+TEST(ParseDouble, LargeWholePartsWithFractionsReadAsStrtodDoes)
+{
+    uint64_t state = 0x853C49E6748FEA9Bu;
+    auto next = [&state] {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return state >> 11;  // 53 bits
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // (2m + 1) x 2^(k-1) lies halfway between m x 2^k and (m + 1) x 2^k.
+        const uint64_t mantissa = (uint64_t(1) << 52) | (next() & ((uint64_t(1) << 52) - 1));
+        const int k = 1 + static_cast<int>(next() % 11);
+        const uint64_t halfway = (2 * mantissa + 1) << (k - 1);
+        const uint64_t whole = halfway + (next() % 3) - 1;
+        std::string text = std::to_string(whole);
+        switch (next() % 3) {
+        case 0: break;
+        case 1: text += "." + std::string(1 + next() % 20, '0'); break;
+        default:
+            text += '.';
+            for (uint64_t n = 1 + next() % 30; n > 0; --n)
+                text += static_cast<char>('0' + next() % 10);
+        }
+        char* oracleEnd = nullptr;
+        const double expected = std::strtod(text.c_str(), &oracleEnd);
+        ASSERT_EQ('\0', *oracleEnd) << text;  // read in the C locale
+        ASSERT_EQ(expected, QVS::parseDouble(text.c_str())) << text;
+    }
+}
+
 TEST(ParseDouble, HugeExponentsSaturateQuickly)
 {
     const char* end = nullptr;
@@ -265,8 +359,9 @@ void ExpectFixedTextReadsBack(double value)
     const std::string again = format(back);
     ASSERT_EQ(number(written), number(again)) << written;
     ASSERT_EQ(again, format(QVS::parseDouble(again.c_str()))) << written;
-    if (std::fabs(value) >= 0x1p33)
+    if (std::fabs(value) >= 0x1p33) {
         ASSERT_EQ(value, back) << written;
+    }
 }
 
 TEST(NumberText, FixedTextOfEveryMagnitudeReadsBack)

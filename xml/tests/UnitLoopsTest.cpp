@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/tests/UnitRuns.h"
@@ -35,6 +36,33 @@ void CheckStringValueUnits(const UnitRuns::Run& run)
     }
 }
 
+// The units the XML text writer does not copy as they are, in character
+// data or in attribute values (see XMLWriter.EscapingTable).
+struct UnitRange {
+    char16_t first, last;
+};
+const UnitRange kRewritten[] = {
+    {0x0000, 0x0008},  // "[0x0]" to "[0x8]"
+    {0x0009, 0x0009},  // "&#x9;" in attribute values
+    {0x000A, 0x000A},  // CR LF in text, "&#xA;" in attribute values
+    {0x000B, 0x000C},  // "[0xb]", "[0xc]"
+    {0x000D, 0x000D},  // "&#xD;" in attribute values
+    {0x000E, 0x001F},  // "[0xe]" to "[0x1f]"
+    {u'"', u'"'},      // "&quot;"
+    {u'&', u'&'},      // "&amp;"
+    {u'<', u'<'},      // "&lt;"
+    {u'>', u'>'},      // "&gt;"
+    {0xFFFE, 0xFFFF},  // no characters: "[0xfffe]", "[0xffff]"
+};
+
+bool Rewritten(char16_t u)
+{
+    for (const UnitRange& r : kRewritten)
+        if (u >= r.first && u <= r.last)
+            return true;
+    return false;
+}
+
 template <bool Vector>
 void CheckEscapeScan(const UnitRuns::Run& run)
 {
@@ -43,8 +71,7 @@ void CheckEscapeScan(const UnitRuns::Run& run)
     for (unsigned from : {0u, 1u, 2u, 3u, n}) {
         if (from > n)
             continue;
-        const auto expected =
-            static_cast<unsigned>(std::find_if(units + from, units + n, QV_XMLEscapeScan::needsEscape) - units);
+        const auto expected = static_cast<unsigned>(std::find_if(units + from, units + n, Rewritten) - units);
         EXPECT_EQ(expected, QV_XMLEscapeScan::nextEscape<Vector>(units, from, n))
             << "from " << from << ", " << UnitRuns::Describe(run);
     }
@@ -62,6 +89,18 @@ TEST(UnitLoops, StringValuesNarrowAndWidenInBothForms)
 
 TEST(UnitLoops, TheWriterFindsTheNextUnitToEscapeInBothForms)
 {
+    // Every unit, within a first step of eight and in the tail after it.
+    for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+        const char16_t unit = static_cast<char16_t>(u);
+        ASSERT_EQ(Rewritten(unit), QV_XMLEscapeScan::needsEscape(unit)) << std::hex << u;
+        for (unsigned at : {3u, 8u}) {
+            char16_t units[9] = {u'a', u'a', u'a', u'a', u'a', u'a', u'a', u'a', u'a'};
+            units[at] = unit;
+            const unsigned expected = Rewritten(unit) ? at : 9;
+            ASSERT_EQ(expected, QV_XMLEscapeScan::nextEscape<false>(units, 0, 9)) << std::hex << u;
+            ASSERT_EQ(expected, QV_XMLEscapeScan::nextEscape<true>(units, 0, 9)) << std::hex << u;
+        }
+    }
     UnitRuns::ForEach({u'a', 0x00E9}, [](const UnitRuns::Run& run) {
         CheckEscapeScan<false>(run);
         CheckEscapeScan<true>(run);

@@ -13,6 +13,7 @@
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 #include "xml/inc/QV_XMLWriter.h"
 #include "xml/inc/XMLPD_Base.h"
+#include "xml/tests/XMLTestSupport.h"
 
 namespace valuetest {
 
@@ -79,6 +80,22 @@ bool ThrowsZero(F f)
         return code == 0;
     }
     return false;
+}
+
+// Runs f, which a value refuses by throwing the integer 0, and answers with
+// the check trace that names the refusal (the last one traced), or says that
+// nothing was refused or nothing traced.
+template <class F>
+std::string Refusal(F f)
+{
+    xmltest::CapturingTracer& tracer = xmltest::systemTracer();
+    tracer.clear();
+    tracer.flags = QVS::TRACE_CHECK;
+    const bool refused = ThrowsZero(f);
+    tracer.flags = 0;
+    if (!refused)
+        return "(not refused)";
+    return tracer.texts.empty() ? "(nothing traced)" : tracer.texts.back();
 }
 
 }  // namespace valuetest
