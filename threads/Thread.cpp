@@ -71,22 +71,41 @@ int32_t fromSystemPriority(int32_t systemPriority)
     }
 }
 
-Thread::Thread(const ThreadIdentity& identity, bool adopt) : condition(mutex, nullptr)
+// Whatever fails, from the members' kernel objects to the group's refusal,
+// the handle handed to us is closed and the slot no longer points at us.
+Thread::Thread(const ThreadIdentity& identity, bool adopt)
+try : condition(mutex, nullptr)
 {
     construct(identity);
-    if (adopt) {
-        join(RCHandle<ThreadGroup>(new ThreadGroup(true)));
-    } else {
-        Thread* main = mainThread();
-        join(main != nullptr ? main->getThreadGroup() : RCHandle<ThreadGroup>(new ThreadGroup(false)));
+    try {
+        RCHandle<ThreadGroup> home;
+        if (adopt) {
+            home = RCHandle<ThreadGroup>(new ThreadGroup(true));
+        } else {
+            Thread* main = mainThread();
+            home = main != nullptr ? main->getThreadGroup() : RCHandle<ThreadGroup>(new ThreadGroup(false));
+        }
+        join(std::move(home));
+    } catch (...) {
+        leaveSlot();
+        throw;
     }
+} catch (...) {
+    QVPlatform::closeHandle(identity.threadHandle);
 }
 
 Thread::Thread(const ThreadIdentity& identity, const RCHandle<ThreadGroup>& group)
-    : condition(mutex, nullptr)
+try : condition(mutex, nullptr)
 {
     construct(identity);
-    join(group);
+    try {
+        join(group);
+    } catch (...) {
+        leaveSlot();
+        throw;
+    }
+} catch (...) {
+    QVPlatform::closeHandle(identity.threadHandle);
 }
 
 void Thread::construct(const ThreadIdentity& identity)
@@ -119,20 +138,19 @@ void Thread::construct(const ThreadIdentity& identity)
 void Thread::join(RCHandle<ThreadGroup> newGroup)
 {
     group = std::move(newGroup);
-    try {
-        group->add(RCHandle<Thread>(this));
-    } catch (...) {
-        // A refused join ends construction: the slot must not keep pointing
-        // at the object being unwound.
-        const QVPlatform::TlsIndex slot = currentSlot.load(std::memory_order_acquire);
-        if (QVPlatform::tlsGetValue(slot) == this)
-            QVPlatform::tlsSetValue(slot, nullptr);
-        releaseThreadResources(this);
-        QVPlatform::closeHandle(threadHandle);  // it was handed to us
-        threadHandle = nullptr;
-        throw;
-    }
-    setPriority(5);  // prepares the text too
+    // The text first: once the group holds us, nothing may fail.
+    setPriority(5);
+    group->add(RCHandle<Thread>(this));
+}
+
+// A construction that fails after construct(): the slot must not keep
+// pointing at the object being unwound.
+void Thread::leaveSlot() noexcept
+{
+    const QVPlatform::TlsIndex slot = currentSlot.load(std::memory_order_acquire);
+    if (QVPlatform::tlsGetValue(slot) == this)
+        QVPlatform::tlsSetValue(slot, nullptr);
+    releaseThreadResources(this);
 }
 
 Thread::~Thread()

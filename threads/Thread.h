@@ -30,7 +30,8 @@ class Thread : public Runnable, public RCObject {
 public:
     // adopt: the first thread, which founds the group "system"; otherwise the
     // thread joins the main thread's group. Either way it becomes the calling
-    // thread's current thread.
+    // thread's current thread. The identity's handle is handed over: the
+    // object closes it, and so does a construction that throws.
     Thread(const ThreadIdentity& identity, bool adopt);
     // Joins the given group instead of the main thread's.
     Thread(const ThreadIdentity& identity, const RCHandle<ThreadGroup>& group);
@@ -69,6 +70,7 @@ public:
 private:
     void construct(const ThreadIdentity& identity);
     void join(RCHandle<ThreadGroup> group);
+    void leaveSlot() noexcept;
     void prepareText();
     friend void releaseThreadResources(Thread* thread);
 

@@ -54,14 +54,19 @@ public:
     virtual ~Operation() = default;
     virtual void Prepare() {}
     virtual void Run() = 0;
-    // refused: an allocation was refused in Run.
+    // refused: an allocation was refused in Run (on the worker numbered
+    // refusedOnWorker, or on the calling thread when that is 0).
     virtual void Check(bool refused, Outcome outcome) = 0;
     virtual void Release() {}
+
+    int refusedOnWorker = 0;
 };
 
-Outcome RunCounted(Operation& op, uint64_t refuse, bool& refused)
+// worker: whose allocation to refuse (see allocfail::Refusal). workers:
+// how many workers allocated.
+Outcome RunCounted(Operation& op, uint64_t refuse, int worker, bool& refused, int* workers = nullptr)
 {
-    allocfail::Refusal refusal(refuse);
+    allocfail::Refusal refusal(refuse, worker);
     Outcome outcome = Outcome::Completed;
     try {
         op.Run();
@@ -71,28 +76,35 @@ Outcome RunCounted(Operation& op, uint64_t refuse, bool& refused)
         outcome = Outcome::OtherThrow;
     }
     refused = refusal.Refused();
+    op.refusedOnWorker = refused ? worker : 0;
+    if (workers != nullptr)
+        *workers = refusal.Workers();
     return outcome;
 }
 
-// Runs op with its first, second, ... allocation refused until a run needs
-// no more than it was allowed. The first run refuses nothing: what lives on
+// Runs op with its first, second, ... allocation on one thread (the calling
+// thread, or a worker the operation starts) refused until a run needs no
+// more than it was allowed. The first run refuses nothing: what lives on
 // after it (names, atoms, the parser's start-up, the pool's kept block)
 // does not count as leaked later. A run that leaves more allocated than it
 // found runs again: what a refused path makes once for the process (a name
-// interned on first use) is not made twice, a leak is.
-void Sweep(Operation& op)
+// interned on first use) is not made twice, a leak is. Returns how many
+// workers the first run started.
+int Sweep(Operation& op, int worker = 0)
 {
     bool refused = false;
+    int workers = 0;
     op.Prepare();
-    op.Check(false, RunCounted(op, 0, refused));
+    op.Check(false, RunCounted(op, 0, worker, refused, &workers));
     op.Release();
     for (uint64_t n = 1; !::testing::Test::HasFailure(); ++n) {
-        SCOPED_TRACE("allocation " + std::to_string(n) + " refused");
+        SCOPED_TRACE("allocation " + std::to_string(n) +
+                     (worker == 0 ? std::string() : " of worker " + std::to_string(worker)) + " refused");
         int64_t leaked = 0;
         for (int attempt = 0; attempt < 2 && (attempt == 0 || leaked != 0); ++attempt) {
             const int64_t live = allocfail::Live();
             op.Prepare();
-            const Outcome outcome = RunCounted(op, n, refused);
+            const Outcome outcome = RunCounted(op, n, worker, refused);
             if (!refused) {
                 EXPECT_EQ(outcome, Outcome::Completed);
             }
@@ -104,6 +116,18 @@ void Sweep(Operation& op)
         if (!refused)
             break;
     }
+    return workers;
+}
+
+// For an operation that hands part of its work to worker threads: its
+// allocations refused one by one on the calling thread, then on each
+// worker, once it is seen to start as many as it should (a sweep of workers
+// that never ran would prove nothing).
+void SweepWithWorkers(Operation& op, int workers)
+{
+    ASSERT_EQ(Sweep(op), workers) << "workers started";
+    for (int worker = 1; worker <= workers; ++worker)
+        Sweep(op, worker);
 }
 
 std::u16string U(const std::string& ascii)
@@ -147,6 +171,25 @@ std::string Document()
            "</Action>\n";
 }
 
+// The document with text no compressor shrinks much (letters drawn from a
+// fixed generator): its text is past the size from which a worker parses
+// it, its deflated binary past the size from which a worker inflates it,
+// and the binary it makes past the size from which a worker deflates it,
+// while it makes hardly more objects to sweep over than the document.
+std::string LargeDocument()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string noise;
+    uint32_t state = 1;
+    for (int i = 0; i < 100 * 1024; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += letters[(state >> 16) & 63];
+    }
+    std::string text = Document();
+    text.insert(text.rfind("</Action>"), "  <Noise>" + noise + "</Noise>\n");
+    return text;
+}
+
 Tree Parse(const std::string& bytes, uint64_t parseAheadFrom = QV_XMLParseAheadFrom)
 {
     return Tree(XMLParseFromBuffer(bytes.data(), static_cast<int>(bytes.size()), QV_XMLBasedObject::staticClassID(),
@@ -158,17 +201,26 @@ struct Forms {
     std::string text, plain, deflated;
 };
 
+Forms MakeForms(std::string text)
+{
+    QVS::initialize();
+    Forms f;
+    f.text = std::move(text);
+    Tree tree = Parse(f.text);
+    f.plain = XMLWriteToString(*tree, QV_XMLWriteBinary);
+    f.deflated = XMLWriteToString(*tree, QV_XMLWriteBinary | QV_XMLWriteCompressed);
+    return f;
+}
+
 const Forms& DocumentForms()
 {
-    static const Forms forms = [] {
-        QVS::initialize();
-        Forms f;
-        f.text = Document();
-        Tree tree = Parse(f.text);
-        f.plain = XMLWriteToString(*tree, QV_XMLWriteBinary);
-        f.deflated = XMLWriteToString(*tree, QV_XMLWriteBinary | QV_XMLWriteCompressed);
-        return f;
-    }();
+    static const Forms forms = MakeForms(Document());
+    return forms;
+}
+
+const Forms& LargeDocumentForms()
+{
+    static const Forms forms = MakeForms(LargeDocument());
     return forms;
 }
 
@@ -216,7 +268,7 @@ TEST(AllocationFailureSweep, ReadingXMLTextBuildsTheWholeTreeOrRefuses)
 TEST(AllocationFailureSweep, ReadingXMLTextWhileAWorkerParsesBuildsTheWholeTreeOrRefuses)
 {
     Reading op(DocumentForms().text, 0);
-    Sweep(op);
+    SweepWithWorkers(op, 1);
 }
 
 TEST(AllocationFailureSweep, ReadingBinaryBuildsTheWholeTreeOrRefuses)
@@ -231,7 +283,10 @@ TEST(AllocationFailureSweep, ReadingBinaryBuildsTheWholeTreeOrRefuses)
 // The conversions of the module: never a throw, a refusal named as such.
 class Converting : public Operation {
 public:
-    Converting(std::string input, int flags) : input(std::move(input)), flags(flags)
+    // workerErrors: the error each worker's refusals give, in the order the
+    // workers start; empty for a conversion that starts none.
+    Converting(std::string input, int flags, std::vector<std::string> workerErrors = {})
+        : input(std::move(input)), flags(flags), workerErrors(std::move(workerErrors))
     {
         std::string message;
         EXPECT_TRUE(ConvertDocument(this->input, flags, expected, message)) << message;
@@ -250,12 +305,20 @@ public:
             return;
         }
         EXPECT_TRUE(refused) << message;
-        EXPECT_TRUE(message == "Parsing error" || message == "Saving error") << message;
+        if (refusedOnWorker == 0) {
+            EXPECT_TRUE(message == "Parsing error" || message == "Saving error") << message;
+            return;
+        }
+        ASSERT_LE(static_cast<size_t>(refusedOnWorker), workerErrors.size());
+        EXPECT_EQ(message, workerErrors[refusedOnWorker - 1]) << "refused on worker " << refusedOnWorker;
     }
+
+    int Workers() const { return static_cast<int>(workerErrors.size()); }
 
 private:
     std::string input, expected, output, message;
     int flags;
+    std::vector<std::string> workerErrors;
     bool done = false;
 };
 
@@ -266,7 +329,32 @@ TEST(AllocationFailureSweep, ConversionsGiveTheirOutputOrTheirError)
     for (const auto& [input, flags] : rows) {
         SCOPED_TRACE(flags == 3 ? "to binary" : "from binary");
         Converting op(*input, flags);
-        Sweep(op);
+        EXPECT_EQ(Sweep(op), 0) << "workers started";
+    }
+}
+
+// Large enough for the conversions to hand work to other threads: XML text
+// parsed ahead on one while the tree is built, then deflated on another
+// while the tree is walked; a deflated binary inflated on one while it is
+// read. What the workers could not allocate fails the conversion with the
+// error of the half it belongs to, and the workers, their queues and what
+// they made all go.
+TEST(AllocationFailureSweep, ConversionsWithWorkersGiveTheirOutputOrTheirError)
+{
+    struct Row {
+        const char* label;
+        const std::string* input;
+        int flags;
+        std::vector<std::string> workerErrors;
+    };
+    const Row rows[] = {
+        {"to binary", &LargeDocumentForms().text, 3, {"Parsing error", "Saving error"}},
+        {"from binary", &LargeDocumentForms().deflated, 0, {"Parsing error"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        Converting op(*row.input, row.flags, row.workerErrors);
+        SweepWithWorkers(op, op.Workers());
     }
 }
 
