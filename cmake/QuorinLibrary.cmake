@@ -74,3 +74,39 @@ function(quorin_tests name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${name})
 endfunction()
+
+# quorin_check_layers(<library>...): the libraries named lowest layer first.
+# Configuring fails where one links a library that is not below it, and the
+# test `layering` fails where a file in a library's folders includes a header
+# from the folders of a library above it: CMake's graph and the sources'
+# both follow the one order, so neither can close a cycle.
+function(quorin_check_layers)
+  set(below)
+  set(folder_layers)
+  set(layer 0)
+  foreach(library IN LISTS ARGN)
+    get_target_property(linked ${library} LINK_LIBRARIES)
+    foreach(other IN LISTS ARGN)
+      if(other IN_LIST linked AND NOT other IN_LIST below)
+        message(FATAL_ERROR "library ${library} links ${other}, which is not in a layer below it")
+      endif()
+    endforeach()
+    list(APPEND below ${library})
+    # A library that quorin_library did not make is its own folder.
+    get_target_property(folders ${library} QUORIN_FOLDERS)
+    if(NOT folders)
+      get_target_property(folders ${library} SOURCE_DIR)
+    endif()
+    foreach(folder IN LISTS folders)
+      cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      list(APPEND folder_layers "${folder}=${layer}")
+    endforeach()
+    math(EXPR layer "${layer} + 1")
+  endforeach()
+  if(QUORIN_BUILD_TESTS)
+    list(JOIN folder_layers "," folder_layers)
+    add_test(NAME layering
+             COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDERS=${folder_layers}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake)
+  endif()
+endfunction()
