@@ -1,10 +1,23 @@
-# quorin_library(<name> [DEPENDS <targets>...])
+# quorin_library(<name> [FOLDERS <dirs>...] [DEPENDS <targets>...])
 #
-# One static library per directory: every *.cpp beside the CMakeLists.txt.
+# One static library per layer: every *.cpp beside the CMakeLists.txt, or in
+# each of FOLDERS (relative to it) when the layer spans several folders.
 # Tests live in tests/ beside the sources and become <name>_tests, run by CTest.
 function(quorin_library name)
-  cmake_parse_arguments(Q "" "" "DEPENDS;SOURCES;TEST_DEPENDS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(Q "" "" "FOLDERS;DEPENDS;SOURCES;TEST_DEPENDS" ${ARGN})
+  set(folders)
+  foreach(folder IN LISTS Q_FOLDERS)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    list(APPEND folders ${folder})
+  endforeach()
+  if(NOT folders)
+    set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(srcs)
+  foreach(folder IN LISTS folders)
+    file(GLOB folder_srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND srcs ${folder_srcs})
+  endforeach()
   list(APPEND srcs ${Q_SOURCES})
   if(NOT srcs)
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
@@ -14,15 +27,32 @@ function(quorin_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${Q_DEPENDS})
+  set_property(TARGET ${name} PROPERTY QUORIN_FOLDERS ${folders})
   quorin_tests(${name} ${Q_TEST_DEPENDS})
 endfunction()
 
 # quorin_tests(<library> [extra libraries...])
+#
+# The tests of each of the library's folders (see quorin_library), or of the
+# current source folder, make one program.
 function(quorin_tests name)
   if(NOT QUORIN_BUILD_TESTS)
     return()
   endif()
-  file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  get_target_property(folders ${name} QUORIN_FOLDERS)
+  if(NOT folders)
+    set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(tsrcs)
+  foreach(folder IN LISTS folders)
+    file(GLOB folder_tsrcs CONFIGURE_DEPENDS ${folder}/tests/*.cpp)
+    # Each file finds the data beside it, whichever folder's tests it is.
+    foreach(src IN LISTS folder_tsrcs)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS
+        QUORIN_TEST_DATA_DIR="${folder}/tests/data")
+    endforeach()
+    list(APPEND tsrcs ${folder_tsrcs})
+  endforeach()
   if(QUORIN_TSAN)
     # ThreadSanitizer's runtime defines the global operator new itself; a
     # test file that replaces it to watch allocations cannot link beside it,
@@ -39,10 +69,44 @@ function(quorin_tests name)
   endif()
   add_executable(${name}_tests ${tsrcs})
   target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name}_tests PRIVATE
-    QUORIN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   # Labelled by library, for runs of a few libraries' tests alone.
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${name})
+endfunction()
+
+# quorin_check_layers(<library>...): the libraries named lowest layer first.
+# Configuring fails where one links a library that is not below it, and the
+# test `layering` fails where a file in a library's folders includes a header
+# from the folders of a library above it: CMake's graph and the sources'
+# both follow the one order, so neither can close a cycle.
+function(quorin_check_layers)
+  set(below)
+  set(folder_layers)
+  set(layer 0)
+  foreach(library IN LISTS ARGN)
+    get_target_property(linked ${library} LINK_LIBRARIES)
+    foreach(other IN LISTS ARGN)
+      if(other IN_LIST linked AND NOT other IN_LIST below)
+        message(FATAL_ERROR "library ${library} links ${other}, which is not in a layer below it")
+      endif()
+    endforeach()
+    list(APPEND below ${library})
+    # A library that quorin_library did not make is its own folder.
+    get_target_property(folders ${library} QUORIN_FOLDERS)
+    if(NOT folders)
+      get_target_property(folders ${library} SOURCE_DIR)
+    endif()
+    foreach(folder IN LISTS folders)
+      cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+      list(APPEND folder_layers "${folder}=${layer}")
+    endforeach()
+    math(EXPR layer "${layer} + 1")
+  endforeach()
+  if(QUORIN_BUILD_TESTS)
+    list(JOIN folder_layers "," folder_layers)
+    add_test(NAME layering
+             COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDERS=${folder_layers}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake)
+  endif()
 endfunction()
