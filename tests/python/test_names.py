@@ -320,6 +320,17 @@ def test_names_whose_parts_are_not_names_are_refused(source):
     refused_everywhere(source.encode())
 
 
+@pytest.mark.parametrize("source", [
+    # The prefix xmlns only declares: no element or attribute name has it.
+    b"<xmlns:a/>",
+    b'<r xmlns:p="urn:one"><xmlns:p/></r>',
+    *binary_forms((1, "xmlns", "e", None), (2, None)),
+    *binary_forms((1, "", "e", None), (3, "xmlns", "k", "v"), (2, None)),
+])
+def test_names_with_the_prefix_xmlns_are_refused(source):
+    refused_everywhere(source)
+
+
 def test_names_with_combining_marks_inside_convert():
     source = '<a.-:b\u0300\u00b7 xmlns:a.-="urn:a" a.-:c\u0300="1" d\u0301="2"/>'.encode()
     text = Quorin2.FromBinary(source)

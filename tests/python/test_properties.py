@@ -4,6 +4,7 @@ import struct
 import zlib
 from decimal import Decimal
 
+import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Quorin2
@@ -113,74 +114,163 @@ def code_points(ranges):
     return st.one_of(*[st.characters(min_codepoint=low, max_codepoint=high) for low, high in ranges])
 
 
-NAME_START = code_points(NAME_START_RANGES)
-NAME_CHAR = NAME_START | code_points(NAME_ONLY_RANGES)
-# One side of a qualified name: mostly an NCName; now and then one that begins
-# with a character that may only continue a name, which makes no qualified name.
-NAME_PART = st.builds(lambda first, rest: first + rest, st.one_of(NAME_START, NAME_START, NAME_START, NAME_CHAR),
-                      st.text(NAME_CHAR, max_size=4))
+# Each range is as likely as any other. Non-BMP letters (a surrogate pair in
+# UTF-16) and combining marks are split into several, so that they come
+# often: they are where readers and writers go wrong.
+NAME_START = code_points(NAME_START_RANGES + [(0x10000, 0x1FFFF), (0x20000, 0x3FFFF), (0x40000, 0xEFFFF)])
+NAME_CHAR = NAME_START | code_points(NAME_ONLY_RANGES + [(0x300, 0x32F), (0x330, 0x36F)])
+NCNAME = st.builds(lambda first, rest: first + rest, NAME_START, st.text(NAME_CHAR, max_size=4))
+# One side of a qualified name that makes none: it begins with a character
+# that may only continue a name.
+NOT_NCNAME = st.builds(lambda first, rest: first + rest, code_points(NAME_ONLY_RANGES), st.text(NAME_CHAR, max_size=4))
 # Namespace names equal as URIs without regard to letter case meet in one
 # namespace. They are this test's own: a namespace keeps the first prefix the
 # process met for it, and these are made of any name characters.
 NAMESPACE_NAMES = st.sampled_from(["urn:prop-w", "urn:PROP-W", "http://prop.example/w", "http://PROP.example/w",
                                    "urn:prop-v"])
+XML_NAMESPACE = "http://www.w3.org/XML/1998/namespace"
+
+
+def is_ncname(part):
+    # Parts are drawn from name characters; only the first may fail to begin a name.
+    return any(low <= ord(part[0]) <= high for low, high in NAME_START_RANGES)
+
+
+def namespace_key(uri):
+    """A namespace name as the module writes it, letter case aside (two names
+    that differ only in case are one namespace): a name of no scheme the
+    module knows is a file URI. None for no namespace."""
+    if not uri:
+        return None
+    return ("file:///" + uri if uri.startswith("urn:") else uri).lower()
 
 
 @st.composite
 def named_documents(draw):
-    """XML text whose element and attribute names come from the full name
-    character classes, with prefixes declared at the root, the undeclared
-    prefix xml, and attribute names that may meet in one name."""
-    prefixes = draw(st.lists(NAME_PART, min_size=1, max_size=3, unique=True))
-    declarations = [f' xmlns:{p}="{draw(NAMESPACE_NAMES)}"' for p in prefixes]
-    if draw(st.booleans()):
-        declarations.append(f' xmlns="{draw(NAMESPACE_NAMES)}"')
-    locals_ = draw(st.lists(NAME_PART, min_size=1, max_size=3)) + ["a"]
-    qualified = st.tuples(st.sampled_from([None, "xml"] + prefixes), st.sampled_from(locals_)).map(
-        lambda name: name[1] if name[0] is None else f"{name[0]}:{name[1]}")
+    """(XML text, why the module must refuse it, the names it must read in it).
 
-    def element(depth):
-        name = draw(qualified)
-        attributes = draw(st.lists(qualified, max_size=3, unique=True))
-        attrs = "".join(f' {a}="{escape(draw(XML_TEXT))}"' for a in attributes)
-        head = name + ("".join(declarations) if depth == 0 else "") + attrs
-        children = [element(depth + 1) for _ in range(draw(st.integers(0, 2 if depth < 2 else 0)))]
-        text = escape(draw(XML_TEXT))
-        return f"<{head}>{text}{''.join(children)}</{name}>"
+    Element and attribute names come from the full name character classes;
+    now and then a part begins with a character that may only continue a
+    name, which makes no qualified name. Prefixes are declared on the root
+    and on any element below and, as the module reads them, stay bound to
+    the end of the document, so some are used before their declaration or
+    never declared: such a prefix reads as no namespace. The prefixes xml
+    and xmlns come in too, and attribute names may meet in one name.
 
-    return element(0).encode("utf-8")
+    The reasons are empty where the module must take the text. The names
+    are, element by element in document order, (depth, namespace, local
+    name, sorted (namespace, local name, value) of its attributes)."""
+    # What makes a document refused comes into some documents only: in all
+    # of them, it would leave few documents to convert.
+    def now_and_then(*extras):
+        return draw(st.sampled_from([[]] * 3 + [list(extras)]))
+
+    prefixes = draw(st.lists(NCNAME, min_size=1, max_size=3, unique=True)) + now_and_then(draw(NOT_NCNAME))
+    locals_ = draw(st.lists(NCNAME, min_size=1, max_size=3)) + ["a"] + now_and_then(draw(NOT_NCNAME), "xmlns")
+    declarable = st.sampled_from(prefixes + now_and_then("xml") + now_and_then("xmlns"))
+    element_prefixes = st.sampled_from([None, None, "xml"] + prefixes + now_and_then("xmlns"))
+    attribute_names = st.tuples(st.sampled_from([None, "xml"] + prefixes), st.sampled_from(locals_)).filter(
+        lambda name: name != (None, "xmlns"))   # a declaration
+    bindings = {"xml": namespace_key(XML_NAMESPACE)}
+    reasons, names = [], []
+
+    def qualified(prefix, local):
+        return local if prefix is None else f"{prefix}:{local}"
+
+    def not_qualified(prefix, local):
+        return not is_ncname(local) or (prefix is not None and not is_ncname(prefix))
+
+    def element(depth, parent_namespace):
+        # Declarations first: the module reads them all before the tag's names.
+        namespace = parent_namespace
+        declarations = []
+        for prefix in draw(st.lists(declarable, max_size=len(prefixes) + 1 if depth == 0 else 1, unique=True)):
+            uri = draw(st.sampled_from([XML_NAMESPACE, "urn:prop-w"]) if prefix == "xml" else NAMESPACE_NAMES)
+            declarations.append((f"xmlns:{prefix}", uri))
+            if not is_ncname(prefix):
+                reasons.append(f"declared prefix {prefix!r} is no name")
+            # xmlns is bound by definition, and xml to its own namespace only.
+            if prefix == "xmlns" or (prefix == "xml" and uri != XML_NAMESPACE):
+                reasons.append(f"{prefix} declared")
+            bindings[prefix] = namespace_key(uri)
+        default = draw(st.one_of(st.none(), NAMESPACE_NAMES, st.just("")))
+        if default is not None:
+            declarations.append(("xmlns", default))
+            namespace = namespace_key(default)
+
+        prefix, local = draw(element_prefixes), draw(st.sampled_from(locals_))
+        name = qualified(prefix, local)
+        if not_qualified(prefix, local):
+            reasons.append(f"element {name!r} is no qualified name")
+        if prefix == "xmlns":
+            reasons.append(f"element {name!r} in the namespace of xmlns")
+        if prefix is not None:
+            namespace = bindings.get(prefix)
+
+        attributes, kept = [], []
+        for a_prefix, a_local in draw(st.lists(attribute_names, max_size=3, unique=True)):
+            a_name, value = qualified(a_prefix, a_local), draw(XML_TEXT)
+            attributes.append((a_name, value))
+            a_namespace = bindings.get(a_prefix) if a_prefix is not None else namespace
+            if not_qualified(a_prefix, a_local):
+                reasons.append(f"attribute {a_name!r} is no qualified name")
+            # No written form keeps an attribute in no namespace on an element
+            # in one (unprefixed, it would take the element's namespace), nor
+            # one named xmlns in the element's namespace (unprefixed, it would
+            # declare one).
+            if a_namespace is None and namespace is not None:
+                reasons.append(f"attribute {a_name!r} in no namespace on {name!r} in one")
+            if a_local == "xmlns" and a_namespace == namespace:
+                reasons.append(f"attribute {a_name!r} would be written as a declaration")
+            if any((n, l) == (a_namespace, a_local) for n, l, _ in kept):
+                reasons.append(f"attribute {a_name!r} meets another in one name")
+            kept.append((a_namespace, a_local, value))
+        names.append((depth, namespace, local, tuple(sorted(kept, key=repr))))
+
+        head = name + "".join(f' {a}="{escape(v)}"' for a, v in declarations + attributes)
+        children = [element(depth + 1, namespace) for _ in range(draw(st.integers(0, 2 if depth < 2 else 0)))]
+        return f"<{head}>{escape(draw(XML_TEXT))}{''.join(children)}</{name}>"
+
+    source = element(0, None).encode("utf-8")
+    return source, reasons, names
 
 
 @settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 @given(named_documents())
-def test_whatever_to_binary_accepts_converts_back_to_the_same_binary(source):
-    try:
-        compressed = Quorin2.ToBinary(source)
-    except RuntimeError:
-        return   # refused (a name that is no qualified name, two attributes of one name, ...)
+def test_names_of_every_character_class_are_kept_and_only_bad_ones_refused(drawn):
+    source, reasons, names = drawn
+    if reasons:
+        for function in (Quorin2.ToBinary, Quorin2.FromBinary):
+            with pytest.raises(RuntimeError, match="^Parsing error$"):
+                function(source)
+        return
+    compressed = Quorin2.ToBinary(source)
     text = Quorin2.FromBinary(compressed)
-    again = Quorin2.ToBinary(text)
+    assert written_names(text) == names
     # Extra attributes go out in hash-table order, which may follow the
     # order they were read in when their names share slots (see the README),
     # and namespaces take their prefixes in the order they are met: then
     # only that order and the prefixes chosen may differ.
+    assert expanded(Quorin2.FromBinary(source)) == expanded(text)
+    again = Quorin2.ToBinary(text)
     assert again == compressed or expanded(Quorin2.FromBinary(again)) == expanded(text)
     plain_form = b"VESKQUORIN\x02\x00" + zlib.decompress(compressed[15:])
     assert Quorin2.FromBinary(plain_form) == text
 
 
-def expanded(text):
+def resolved(text):
     """The XML text as this module writes it (one tag per line, quotes and
-    angle brackets escaped in values), each name given as its namespace name
-    and local name, declarations left out and attributes sorted. An
-    unprefixed attribute is in its element's namespace, as the module reads it."""
-    out, scopes = [], [{"": None, "xml": "http://www.w3.org/XML/1998/namespace"}]
+    angle brackets escaped in values), as text pieces, "</>" for an end tag
+    and (namespace, local name, [(namespace, local name, value)]) for a start
+    tag, declarations left out. Prefixes are in scope as in XML; an unprefixed
+    attribute is in its element's namespace, as the module reads it."""
+    scopes = [{"": None, "xml": XML_NAMESPACE}]
     for tag in re.finditer(r'<(/?)([^\s/>?]+)((?: [^ =]+="[^"]*")*)(/?)>|[^<]+|<', text.decode("utf-8")):
         if tag.group(2) is None:   # text, or the "<" of the XML declaration
-            out.append(tag.group(0))
+            yield tag.group(0)
             continue
         if tag.group(1):
-            out.append("</>")
+            yield "</>"
             scopes.pop()
             continue
         attributes = re.findall(r' ([^ =]+)="([^"]*)"', tag.group(3))
@@ -190,15 +280,54 @@ def expanded(text):
                 scope[name[6:]] = value or None
         prefix, _, local = tag.group(2).rpartition(":")
         namespace = scope.get(prefix)
-        names = sorted(f"{{{scope.get(a_prefix) if a_prefix else namespace}}}{a_local}={value}"
-                       for name, value in attributes if not (name == "xmlns" or name.startswith("xmlns:"))
-                       for a_prefix, _, a_local in [name.rpartition(":")])
-        out.append(f"<{{{namespace}}}{local} {' '.join(names)}>")
+        yield namespace, local, [(scope.get(a_prefix) if a_prefix else namespace, a_local, value)
+                                 for name, value in attributes if not (name == "xmlns" or name.startswith("xmlns:"))
+                                 for a_prefix, _, a_local in [name.rpartition(":")]]
         if not tag.group(4):
             scopes.append(scope)
         else:
-            out.append("</>")
+            yield "</>"
+
+
+def expanded(text):
+    """The XML text as this module writes it, each name given as its
+    namespace name and local name, declarations left out and attributes
+    sorted."""
+    out = []
+    for item in resolved(text):
+        if isinstance(item, str):
+            out.append(item)
+        else:
+            namespace, local, attributes = item
+            names = sorted(f"{{{a_namespace}}}{a_local}={value}" for a_namespace, a_local, value in attributes)
+            out.append(f"<{{{namespace}}}{local} {' '.join(names)}>")
     return "".join(out)
+
+
+ENTITIES = {"quot": '"', "apos": "'", "lt": "<", "gt": ">", "amp": "&"}
+
+
+def unescape(value):
+    def character(reference):
+        name = reference.group(1)
+        if name.startswith("#x"):
+            return chr(int(name[2:], 16))
+        return chr(int(name[1:])) if name.startswith("#") else ENTITIES[name]
+    return re.sub(r"&(#x[0-9a-fA-F]+|#[0-9]+|quot|apos|lt|gt|amp);", character, value)
+
+
+def written_names(text):
+    """The names of the XML text the module wrote, as named_documents gives them."""
+    names, depth = [], 0
+    for item in resolved(text):
+        if item == "</>":
+            depth -= 1
+        elif not isinstance(item, str):
+            namespace, local, attributes = item
+            names.append((depth, namespace_key(namespace), local,
+                          tuple(sorted(((namespace_key(n), l, unescape(v)) for n, l, v in attributes), key=repr))))
+            depth += 1
+    return names
 
 
 @settings(max_examples=300, deadline=None)

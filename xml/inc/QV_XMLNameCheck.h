@@ -42,10 +42,20 @@ inline bool QV_XMLIsNCName(const QVPSAtom* atom)
         return (traits & QV_XMLTraitNCName) != 0;
     return QV_XMLCheckNCName(atom);
 }
-// As QV_XMLIsNCName, but a prefix may also be empty.
+// Whether a name text is "xmlns"; asked for every attribute written, so the
+// length goes first.
+inline bool QV_XMLIsXMLNSText(const std::string& text)
+{
+    return text.size() == 5 && std::memcmp(text.data(), "xmlns", 5) == 0;
+}
+// The prefix of an element or attribute name: empty or an NCName. Never
+// "xmlns", which only declares: XML gives a name with it no namespace but
+// that of xmlns, in which nothing may be, and read as undeclared it would
+// lose the prefix when written.
 inline bool QV_XMLIsPrefix(const QVPSAtom* atom)
 {
-    return atom != nullptr && (atom->GetName().empty() || QV_XMLIsNCName(atom));
+    return atom != nullptr &&
+           (atom->GetName().empty() || (QV_XMLIsNCName(atom) && !QV_XMLIsXMLNSText(atom->GetName())));
 }
 // Whether an atom's text needs the rewriting of QV_XMLWriter::writeName
 // before it can go out as UTF-8 (false: its bytes go out as they are).
@@ -93,10 +103,4 @@ bool QV_XMLIsCharacterText(const std::u16string& text);
 // attribute its element's namespace, so an attribute without namespace (an
 // undeclared prefix) inside a namespace has no written form; nor has one
 // that would be written unprefixed as "xmlns", a namespace declaration.
-// Whether a name text is "xmlns"; asked for every attribute written, so the
-// length goes first.
-inline bool QV_XMLIsXMLNSText(const std::string& text)
-{
-    return text.size() == 5 && std::memcmp(text.data(), "xmlns", 5) == 0;
-}
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "xml/inc/QV_XMLNameCheck.h"
+#include "xml/inc/QV_XMLQNameUtil.h"
 
 TEST(XMLNameCheck, AcceptsXMLNamesOnly)
 {
@@ -25,4 +26,13 @@ TEST(XMLNameCheck, QualifiedNamesHaveAtMostOneInnerColon)
         EXPECT_TRUE(QV_XMLIsQNameText(good));
     for (const char16_t* bad : {u"", u":a", u"a:", u"a:b:c", u"::"})
         EXPECT_FALSE(QV_XMLIsQNameText(bad));
+}
+
+// The prefix of an element or attribute name; "xmlns" only declares.
+TEST(XMLNameCheck, PrefixesOfNamesAreEmptyOrNCNamesOtherThanXmlns)
+{
+    for (const char* good : {"", "p", "xml", "xmlnsx", "xmln", "XMLNS", "a.-\xCC\x80", "\xF0\x90\x80\x80"})
+        EXPECT_TRUE(QV_XMLIsPrefix(AtomFromString(good))) << good;
+    for (const char* bad : {"xmlns", "1p", "\xCC\x80a", "p:q"})
+        EXPECT_FALSE(QV_XMLIsPrefix(AtomFromString(bad))) << bad;
 }
