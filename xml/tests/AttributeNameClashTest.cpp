@@ -111,6 +111,8 @@ TEST(AttributeNameClash, WrittenNamesThatMeetInOneNameAreRefused)
         EXPECT_TRUE(Parse(TextElement(n, "z")));
         EXPECT_FALSE(Parse(BinaryElement(n, "p", "a1")));
         EXPECT_TRUE(Parse(BinaryElement(n, "p", "z")));
+        // The same written name again is no clash: the record sets the value again.
+        EXPECT_TRUE(Parse(BinaryElement(n, "", "a1")));
     }
 }
 
