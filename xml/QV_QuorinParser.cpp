@@ -54,6 +54,12 @@ const QVPSAtom* QV_QuorinParser::ReadNameAtom()
 QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace)
 {
     const QVPSAtom* prefix = nullptr;
+    return ReadName(emptyPrefixNameSpace, prefix);
+}
+
+QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace, const QVPSAtom*& prefix)
+{
+    prefix = nullptr;
     const QVPSAtom* local = nullptr;
     // Both atoms in place where they cannot reach the window's end.
     const uint8_t* p = cursor;
@@ -73,8 +79,9 @@ QV_XMLQName QV_QuorinParser::ReadName(const QV_XMLNameSpace* emptyPrefixNameSpac
 
 QV_XMLQName QV_QuorinParser::ReadAttributeName(const QV_XMLNameSpace* elementNameSpace)
 {
-    QV_XMLQName name = ReadName(elementNameSpace);
-    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace) || !attributeNames.insert(name))
+    const QVPSAtom* prefix = nullptr;
+    QV_XMLQName name = ReadName(elementNameSpace, prefix);
+    if (!QV_XMLIsWritableAttributeName(name, elementNameSpace) || !attributeNames.insertWritten(name, prefix))
         throw BadRecord();
     return name;
 }

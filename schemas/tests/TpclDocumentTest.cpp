@@ -185,20 +185,23 @@ TEST(TpclDocument, ValidationChecksOwnAttributesThenTypedChildrenInOrder) {
     for (const auto& c : cases) ASSERT_NO_FATAL_FAILURE(ExpectValidity(TaskProcClass("", c.content), c.valid));
 }
 
-TEST(TpclDocument, AnAttributeGivenTwiceInTheBinaryFormIsRefused) {
+TEST(TpclDocument, AnAttributeGivenTwiceInTheBinaryFormKeepsTheSecondValue) {
     // XML text cannot repeat an attribute: rename undeclared twins of equal
-    // length in the plain binary form. Keeping either value would lose the
-    // other without a word.
+    // length in the plain binary form. The second record under one written
+    // name sets the attribute again, read as the kind of value it holds.
     Tree tree = Parse(TaskProcClass(" HelpID=\"a\" ZorvakOptions=\"1\" HelpIX=\"b\" ZorvakOptionX=\"2\"", ""));
     ASSERT_TRUE(tree);
     const std::string bin = Binary(*tree, false);
     const struct {
         std::string from, to;
-        bool refused;
+        std::vector<std::string> written, gone;
     } renames[] = {
-        {"HelpIX", "HelpID", true},                 // a typed string member twice
-        {"ZorvakOptionX", "ZorvakOptions", true},   // a typed number member twice
-        {"HelpIX", "HelpIY", false},                // another extra attribute
+        // A typed string member twice.
+        {"HelpIX", "HelpID", {" HelpID=\"b\""}, {" HelpID=\"a\"", "HelpIX"}},
+        // A typed number member made on first set, then given a string.
+        {"ZorvakOptionX", "ZorvakOptions", {" ZorvakOptions=\"2\""}, {" ZorvakOptions=\"1\"", "ZorvakOptionX"}},
+        // Another extra attribute: nothing repeats.
+        {"HelpIX", "HelpIY", {" HelpID=\"a\"", " HelpIY=\"b\""}, {"HelpIX"}},
     };
     for (const auto& r : renames) {
         SCOPED_TRACE(r.to);
@@ -206,7 +209,11 @@ TEST(TpclDocument, AnAttributeGivenTwiceInTheBinaryFormIsRefused) {
         const std::size_t at = renamed.find(r.from);
         ASSERT_NE(at, std::string::npos);
         renamed.replace(at, r.from.size(), r.to);
-        EXPECT_EQ(Parse(renamed) == nullptr, r.refused);
+        Tree back = Parse(renamed);
+        ASSERT_TRUE(back);
+        const std::string text = Text(*back);
+        for (const std::string& w : r.written) EXPECT_NE(text.find(w), std::string::npos) << text;
+        for (const std::string& g : r.gone) EXPECT_EQ(text.find(g), std::string::npos) << text;
     }
 }
 

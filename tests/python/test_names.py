@@ -125,7 +125,9 @@ def binary_documents(draw):
     Prefixes may be used before any declaration binds them and rebound later.
     An unbound prefix leaves a name without namespace, which an attribute
     inside a namespace cannot be written as: such a stream is refused; so is
-    one in which two attributes of one element meet in one name.
+    one in which two attributes of one element written with different
+    prefixes meet in one name. A record under the same written name as one
+    before it sets that attribute again.
     """
     atom = AtomWriter()
     bindings = {}
@@ -148,6 +150,7 @@ def binary_documents(draw):
         local = draw(st.sampled_from(LOCALS))
         out += b"\x01" + atom(prefix) + atom(local)
         attributes = {}
+        written_with = {}   # expanded name -> the prefix it was written with
         for _ in range(draw(st.integers(0, 3))):
             a_prefix = draw(st.sampled_from([""] + PREFIXES))
             a_local = draw(st.sampled_from(LOCALS + ["xmlns"]))
@@ -155,8 +158,9 @@ def binary_documents(draw):
             if (a_namespace is None and namespace is not None) or (a_namespace == namespace and a_local == "xmlns"):
                 refused = True
             value = draw(VALUES)
-            refused = refused or (a_namespace, a_local) in attributes
-            attributes[(a_namespace, a_local)] = value
+            key = (a_namespace, a_local)
+            refused = refused or written_with.setdefault(key, a_prefix) != a_prefix
+            attributes[key] = value
             out += b"\x03" + atom(a_prefix) + atom(a_local) + ustr(value)
         count = draw(st.integers(0, 3)) if depth < 3 else 0
         children = [element(namespace, depth + 1) for _ in range(count)]

@@ -7,7 +7,7 @@ import zlib
 import pytest
 
 import Quorin2
-from stored_bytes import message, real, translated_string, ustr
+from stored_bytes import i32, message, real, translated_string, ustr
 
 HEADER = b'<?xml version="1.0" encoding="UTF-8"?>\r\n'
 
@@ -84,18 +84,45 @@ def test_namespaces_follow_the_module_s_own_rules(doc, same_as):
     assert Quorin2.ToBinary(doc) == Quorin2.ToBinary(same_as)
 
 
+def records(*parts):
+    """A plain binary stream of records given as (tag, atoms..., encoded value or None), each atom
+    written out."""
+    def atom(text):
+        return bytes([0x32, len(text)]) + text.encode() if text else b"\x12"
+    return b"VESKQUORIN\x02\x00" + b"".join(bytes([tag]) + b"".join(atom(a) for a in atoms) + (value or b"")
+                                             for tag, *atoms, value in parts)
+
+
 @pytest.mark.parametrize("doc", [
     # An attribute in no namespace on an element in one: it could not be written.
     b'<a:e xmlns:a="urn:readme-a" u:x="1"/>',
     b'<e xmlns="urn:readme-a" u:x="1"/>',
-    # Two attributes that the rules give one name.
+    # Two attributes that the rules give one name, in XML text and in binary.
     b'<e xmlns:a="urn:readme-w" xmlns:b="URN:README-W" a:x="1" b:x="2"/>',
     b'<a:e xmlns:a="urn:readme-w" a:x="1" x="2"/>',
+    records((4, "xmlns", "a", ustr("urn:readme-w")), (4, "xmlns", "b", ustr("URN:README-W")), (1, "", "e", None),
+            (3, "a", "x", ustr("1")), (3, "b", "x", ustr("2")), (2, None)),
+    records((4, "xmlns", "a", ustr("urn:readme-w")), (1, "a", "e", None), (3, "a", "x", ustr("1")),
+            (3, "", "x", ustr("2")), (2, None)),
 ])
 def test_attributes_the_rules_cannot_keep_apart_fail_the_call(doc):
     for function in (Quorin2.ToBinary, Quorin2.FromBinary):
         with pytest.raises(RuntimeError, match="^Parsing error$"):
             function(doc)
+
+
+@pytest.mark.parametrize("parts, written", [
+    # An unknown element keeps the later value, as text.
+    ([(1, "", "r", None), (3, "", "a", ustr("1")), (3, "", "a", i32(2))], b'<r a="2"/>'),
+    # A schema class's typed attribute takes the later record as it took the first.
+    ([(4, "", "xmlns", ustr("Vexar.xsd")), (1, "", "Version", None), (3, "", "Major", i32(1)),
+      (3, "", "Major", i32(2))],
+     b'<Version xmlns="file:///Vexar.xsd" Major="2" Minor="0" Patch="0" Build="0"/>'),
+])
+def test_a_binary_may_give_one_attribute_twice_under_one_written_name(parts, written):
+    repeated = records(*parts, (2, None))
+    assert Quorin2.FromBinary(repeated) == HEADER + written + b"\r\n"
+    assert text_round_trip(repeated) == HEADER + written + b"\r\n"
 
 
 def test_a_namespace_name_is_read_as_a_uri_and_written_as_first_met():

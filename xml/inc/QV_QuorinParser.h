@@ -6,6 +6,7 @@
 #include "psio/QVPSBinDataReader.h"
 #include "xml/inc/QV_XMLAttributeNameSet.h"
 
+class QVPSAtom;
 class QVPS_InputStream;
 class QV_XMLBasedObject;
 class QV_XMLDocNameSpaceMgr;
@@ -32,7 +33,9 @@ public:
     QV_XMLQName ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace);
     // ReadName for an attribute of an element in elementNameSpace; also bad
     // when the name has no written form (QV_XMLIsWritableAttributeName) or
-    // when an attribute of the same element read before has that name.
+    // when an attribute of the same element read before has that name under
+    // another prefix. The same written name again is let through: the
+    // element sets the attribute again.
     QV_XMLQName ReadAttributeName(const QV_XMLNameSpace* elementNameSpace);
 
     struct BadRecord {};
@@ -40,6 +43,8 @@ public:
     QV_XMLDocNameSpaceMgr& getPrefixTable() const { return *prefixTable; }
 
 private:
+    // ReadName that also gives the prefix atom as it was read.
+    QV_XMLQName ReadName(const QV_XMLNameSpace* emptyPrefixNameSpace, const QVPSAtom*& prefix);
     // ReadAtom, with the usual case (an empty atom, or a reference to an
     // atom already numbered, within the current window) read in place.
     const QVPSAtom* ReadNameAtom();

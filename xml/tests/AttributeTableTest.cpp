@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,13 @@ TEST(AttributeTableTest, TrimmedTableTakesAValueOfItsOwn)
         EXPECT_EQ(u"value number 0", table.Find(Name(n))->value.GetValue());
         EXPECT_EQ(u"value number 0", table.Find(Name(0))->value.GetValue());
         table.Trim();
+        // The copy is sized for its count: its slot order may differ, as the
+        // atom ids of the names (which earlier tests in the process shift) fall.
         QV_XMLAttributeTable copy(table);
-        EXPECT_EQ(Values(table), Values(copy));
+        std::vector<std::u16string> kept = Values(table), copied = Values(copy);
+        std::sort(kept.begin(), kept.end());
+        std::sort(copied.begin(), copied.end());
+        EXPECT_EQ(kept, copied);
     }
 }
 
