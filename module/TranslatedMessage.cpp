@@ -1,7 +1,6 @@
 #include "module/TranslatedMessage.h"
 
-#include <memory>
-#include <new>
+#include <utility>
 
 #include "util/Exceptions.h"
 
@@ -158,7 +157,7 @@ TranslatedMessage::TranslatedMessage(const TranslatedMessage& other) {
                 if (param.type == Param::Message) pending.emplace_back(entry.second.messageValue, param.messageValue);
             }
             if (from.subMessages != nullptr) {
-                to.subMessages = new std::vector<TranslatedMessage>(from.subMessages->size());
+                to.subMessages = new SubMessages(from.subMessages->size());
                 for (size_t i = 0; i < from.subMessages->size(); ++i)
                     pending.emplace_back(&(*from.subMessages)[i], &(*to.subMessages)[i]);
             }
@@ -190,25 +189,57 @@ TranslatedMessage& TranslatedMessage::operator=(const TranslatedMessage& other) 
     return *this;
 }
 
-// Nested messages that hold nested messages themselves are moved out into a
-// list and destroyed from there once they hold none, so no destructor ever
-// reaches a third level.
+// Emptied in place by pointer reversal: going down into a nested message
+// that holds nested messages itself, the link to it (its parameter, or the
+// list it is the last of) is turned to hold the message above, and turned
+// back on the way up. Parameters and sub-messages are freed from the last,
+// each once it holds no nested message, so no destructor reaches a third
+// level and nothing is allocated: the teardown takes the same thread stack
+// whatever the nesting, with memory left or not.
 TranslatedMessage::~TranslatedMessage() {
-    if (holdsNested()) {
-        std::vector<TranslatedMessage> pending;
-        try {
-            releaseNested(pending);
-            while (!pending.empty()) {
-                TranslatedMessage last(std::move(pending.back()));
-                pending.pop_back();
-                last.releaseNested(pending);
+    if (!holdsNested()) return;  // the members free what little there is
+    TranslatedMessage* message = this;
+    TranslatedMessage* above = nullptr;  // the message that holds message
+    for (;;) {
+        auto& params = message->parameters;
+        while (!params.empty() && !holdsNestedHolder(params.back().second)) params.pop_back();
+        if (!params.empty()) {
+            Param& last = params.back().second;
+            TranslatedMessage* const nested = last.messageValue;
+            last.type = holdsMessageAbove;
+            last.messageValue = above;
+            above = message;
+            message = nested;
+            continue;
+        }
+        SubMessages* const subs = message->subMessages;
+        if (subs != nullptr) {
+            while (!subs->empty() && !subs->back().holdsNested()) subs->pop_back();
+            if (!subs->empty()) {
+                subs->above = above;
+                above = message;
+                message = &subs->back();
+                continue;
             }
-        } catch (const std::bad_alloc&) {
-            // No room for the list: what is left goes one level per call.
+        }
+        delete subs;
+        message->subMessages = nullptr;
+        if (above == nullptr) return;
+        // Up again: the message above frees this one next. It goes on with
+        // its parameters before its sub-messages, so whether it has
+        // parameters left tells which of them led here.
+        TranslatedMessage* const emptied = message;
+        message = above;
+        if (!message->parameters.empty()) {
+            Param& last = message->parameters.back().second;
+            above = last.messageValue;
+            last.type = Param::Message;
+            last.messageValue = emptied;
+        } else {
+            above = message->subMessages->above;
+            message->subMessages->above = nullptr;
         }
     }
-    delete subMessages;
-    subMessages = nullptr;
 }
 
 bool TranslatedMessage::holdsNested() const {
@@ -218,19 +249,8 @@ bool TranslatedMessage::holdsNested() const {
     return false;
 }
 
-void TranslatedMessage::releaseNested(std::vector<TranslatedMessage>& pending) {
-    for (auto& entry : parameters) {
-        Param& param = entry.second;
-        if (param.type != Param::Message) continue;
-        if (param.messageValue->holdsNested()) pending.push_back(std::move(*param.messageValue));
-        param.DestroyValue();
-    }
-    if (subMessages != nullptr) {
-        for (TranslatedMessage& sub : *subMessages)
-            if (sub.holdsNested()) pending.push_back(std::move(sub));
-        delete subMessages;
-        subMessages = nullptr;
-    }
+bool TranslatedMessage::holdsNestedHolder(const Param& param) {
+    return param.type == Param::Message && param.messageValue->holdsNested();
 }
 
 void TranslatedMessage::clear() {

@@ -67,6 +67,8 @@ public:
         void copyNumber(const Param& other) noexcept;
     };
 
+    class SubMessages;
+
     TranslatedMessage();
     TranslatedMessage(const TranslatedMessage& other);
     TranslatedMessage(TranslatedMessage&& other) noexcept;
@@ -84,9 +86,9 @@ public:
     bool substituteParam(const std::string& placeholder, std::u16string& out, Translator* translator,
                          SubstitutionObserver* observer) const;
 
-    // Stored messages nest at most this deep. Reading, rendering, copying and
-    // destroying keep the levels they are in on the heap, so that any nesting
-    // takes the same thread stack.
+    // Stored messages nest at most this deep. Reading, rendering and copying
+    // keep the levels they are in on the heap, and destroying in the messages
+    // themselves, so that any nesting takes the same thread stack.
     static constexpr int maxNesting = 1000;
     // One rendering may write and consume at most
     // max(renderFloor, renderFactor x the units the message holds) units, so
@@ -101,13 +103,28 @@ public:
     int32_t id = 0;
     std::u16string text;
     std::vector<std::pair<std::string, Param>> parameters;
-    std::vector<TranslatedMessage>* subMessages = nullptr;  // owned, or none
+    SubMessages* subMessages = nullptr;  // owned, or none
 
 private:
     friend class StoredMessageReader;
     void clear();
-    // Destroys the nested messages that hold none themselves and moves the
-    // others to pending: this message then holds none.
-    void releaseNested(std::vector<TranslatedMessage>& pending);
     bool holdsNested() const;
+    // Whether the parameter is a nested message that holds nested messages.
+    static bool holdsNestedHolder(const Param& param);
+
+    // While a message is destroyed, a parameter of this type holds, in place
+    // of its nested message while that is emptied, the message above the one
+    // the parameter is in.
+    static constexpr int32_t holdsMessageAbove = -1;
+};
+
+// The sub-messages in order, with the one link a teardown needs: while the
+// last of them is emptied, the message above the one that holds the list.
+class TranslatedMessage::SubMessages : public std::vector<TranslatedMessage> {
+public:
+    using std::vector<TranslatedMessage>::vector;
+
+private:
+    friend class TranslatedMessage;
+    TranslatedMessage* above = nullptr;
 };

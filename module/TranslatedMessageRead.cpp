@@ -130,7 +130,7 @@ void StoredMessageReader::finish() {
                 levels.pop_back();
                 continue;
             }
-            message.subMessages = new std::vector<TranslatedMessage>();
+            message.subMessages = new TranslatedMessage::SubMessages();
             level = Level{&message, level.depth, m, 0, true};
         }
         if (level.read < level.count) {

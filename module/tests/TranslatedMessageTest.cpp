@@ -12,6 +12,7 @@
 #include "module/TranslatedMessage.h"
 #include "module/Translator.h"
 #include "platform/UserLocale.h"
+#include "module/tests/NestedChains.h"
 #include "module/tests/StoredBytes.h"
 #include "platform/tests/OnThreadStack.h"
 #include "util/Exceptions.h"
@@ -240,67 +241,40 @@ TEST(StoredMessage, NestingIsCapped) {
     EXPECT_EQ(failureOf(subs), "TranslatedMessage::fromData nesting too deep");
 }
 
-namespace {
-
-// Chains of `depth` levels around a leaf message: through message parameters,
-// through plural message parameters and through sub-messages; each with the
-// text it renders to.
-struct Chain {
-    const char* what;
-    std::string (*wrap)(const std::string& inner);
-    std::u16string (*rendered)(int depth);
-};
-
-const Chain chains[] = {
-    {"parameters", [](const std::string& inner) { return message(0, u"%^p^%", messageParam("p", inner), 1); },
-     [](int) { return std::u16string(u"leaf"); }},
-    {"plural parameters",
-     [](const std::string& inner) {
-         return pluralMessage(0, u"(%^p^%)|many", signedParam("n", 1) + messageParam("p", inner), 2);
-     },
-     [](int depth) { return std::u16string(depth, u'(') + u"leaf" + std::u16string(depth, u')'); }},
-    {"sub-messages", [](const std::string& inner) { return message(0, u"s", std::string(), 0, inner, 1); },
-     [](int depth) { return std::u16string(depth, u's') + u"leaf"; }},
-};
-
-std::string chainOf(const Chain& chain, int depth) {
-    std::string bytes = message(0, u"leaf", std::string(), 0);  // a level, where a plain text would be a string
-    for (int i = 0; i < depth; ++i) bytes = chain.wrap(bytes);
-    return bytes;
-}
-
-}  // namespace
-
 // Reading, rendering, copying and destroying keep their levels off the
 // thread's stack: a message nested as deep as the reader allows is handled
-// on a stack far smaller than its levels would take one frame each.
+// on a stack far smaller than its levels would take one frame each. 32 KiB
+// is the least a Python thread may be given; the sanitizer build's larger
+// frames fit in it as well.
 TEST(StoredMessage, NestingAtTheLimitNeedsNoLargeStack) {
     for (const Chain& chain : chains) {
-        SCOPED_TRACE(chain.what);
         const std::string atLimit = chainOf(chain, TranslatedMessage::maxNesting);
         const std::string pastLimit = chain.wrap(atLimit);
         const std::u16string expected = chain.rendered(TranslatedMessage::maxNesting);
-        RunOnThreadStack(128 * 1024, [&] {
-            EXPECT_EQ(render(atLimit), expected);
-            EXPECT_EQ(failureOf(pastLimit), "TranslatedMessage::fromData nesting too deep");
+        for (const size_t stackKiB : {32, 128}) {
+            SCOPED_TRACE(std::string(chain.what) + " on " + std::to_string(stackKiB) + " KiB");
+            RunOnThreadStack(stackKiB * 1024, [&] {
+                EXPECT_EQ(render(atLimit), expected);
+                EXPECT_EQ(failureOf(pastLimit), "TranslatedMessage::fromData nesting too deep");
 
-            auto read = std::make_unique<TranslatedMessage>();
-            read->fromBuffer(atLimit);
-            TranslatedMessage copy(*read);
-            TranslatedMessage assigned;
-            assigned = copy;
-            read.reset();
-            std::u16string out;
-            EXPECT_EQ(assigned.substitute(out, nullptr), expected);
-            if (!copy.parameters.empty()) {  // the nested message one level down
-                const std::u16string below = chain.rendered(TranslatedMessage::maxNesting - 1);
-                const TranslatedMessage::Param nested(copy.parameters.back().second);
-                EXPECT_EQ(nested.translate("", out, nullptr, nullptr), below);
-                out.clear();
-                EXPECT_TRUE(copy.substituteParam("p", out, nullptr, nullptr));
-                EXPECT_EQ(out, below);
-            }
-        });
+                auto read = std::make_unique<TranslatedMessage>();
+                read->fromBuffer(atLimit);
+                TranslatedMessage copy(*read);
+                TranslatedMessage assigned;
+                assigned = copy;
+                read.reset();
+                std::u16string out;
+                EXPECT_EQ(assigned.substitute(out, nullptr), expected);
+                if (!copy.parameters.empty()) {  // the nested message one level down
+                    const std::u16string below = chain.rendered(TranslatedMessage::maxNesting - 1);
+                    const TranslatedMessage::Param nested(copy.parameters.back().second);
+                    EXPECT_EQ(nested.translate("", out, nullptr, nullptr), below);
+                    out.clear();
+                    EXPECT_TRUE(copy.substituteParam("p", out, nullptr, nullptr));
+                    EXPECT_EQ(out, below);
+                }
+            });
+        }
     }
 }
 

@@ -152,12 +152,14 @@ CHAINS = {
 }
 
 
-@pytest.mark.parametrize("stack_kib", [128, 512])
+@pytest.mark.parametrize("stack_kib", [32, 128, 512])
 @pytest.mark.parametrize("chain", list(CHAINS))
 def test_nesting_at_the_limit_renders_on_small_thread_stacks(chain, stack_kib):
     """Embedding hosts give their threads small stacks: a message nested as
     deep as the reader allows renders there, and one level more is refused.
-    In a child interpreter, so that running out of stack fails this test only."""
+    32 KiB is the least threading.stack_size takes, and holds the
+    interpreter's own frames as well, in the sanitizer build too. In a child
+    interpreter, so that running out of stack fails this test only."""
     wrap, rendered = CHAINS[chain]
     data = message(0, "leaf")  # a level of its own, where a parameter would read a plain text as a string
     for _ in range(NESTING_LIMIT):
