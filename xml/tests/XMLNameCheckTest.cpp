@@ -33,6 +33,6 @@ TEST(XMLNameCheck, PrefixesOfNamesAreEmptyOrNCNamesOtherThanXmlns)
 {
     for (const char* good : {"", "p", "xml", "xmlnsx", "xmln", "XMLNS", "a.-\xCC\x80", "\xF0\x90\x80\x80"})
         EXPECT_TRUE(QV_XMLIsPrefix(AtomFromString(good))) << good;
-    for (const char* bad : {"xmlns", "1p", "\xCC\x80a", "p:q"})
+    for (const char* bad : {"xmlns", "1p", "\xCC\x80" "a", "p:q"})
         EXPECT_FALSE(QV_XMLIsPrefix(AtomFromString(bad))) << bad;
 }
