@@ -155,11 +155,12 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                     break;
                 }
                 if (!a->GetName().empty()) {
-                    if (b->GetName().empty() || !QV_XMLIsPrefix(b) || QV_XMLIsReservedBinding(b, name.c_str())) {
+                    const XMLPD_URI uri(name.c_str());
+                    if (b->GetName().empty() || !QV_XMLIsPrefix(b) || QV_XMLIsReservedBinding(b, uri)) {
                         bad = true;
                         break;
                     }
-                    prefixTable.addNameSpace(b, XMLPD_URI(name.c_str()));
+                    prefixTable.addNameSpace(b, uri);
                 } else if (name.empty()) {
                     inherited = nullptr;   // the writer's declaration of "no namespace"
                 } else {

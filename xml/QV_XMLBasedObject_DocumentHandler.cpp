@@ -509,9 +509,10 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         if (!AtomText(split.first).empty()) {
             if (!QV_XMLIsNCName(split.second))
                 refuse(u"declared prefix is not a name");
-            if (QV_XMLIsReservedBinding(split.second, value))
+            const XMLPD_URI uri(value);
+            if (QV_XMLIsReservedBinding(split.second, uri))
                 refuse(u"reserved prefix bound");
-            prefixTable->addNameSpace(split.second, XMLPD_URI(value));
+            prefixTable->addNameSpace(split.second, uri);
         } else if (value[0] == 0) {
             inherited = nullptr;   // xmlns="": back to no namespace
         } else {

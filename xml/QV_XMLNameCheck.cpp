@@ -169,15 +169,32 @@ bool QV_XMLIsQNameText(const char16_t* text)
 const char16_t QV_XMLNameSpaceNameOfXML[] = u"http://www.w3.org/XML/1998/namespace";
 const char16_t QV_XMLNameSpaceNameOfXMLNS[] = u"http://www.w3.org/2000/xmlns/";
 
-bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri)
+QV_XMLReservedName QV_XMLReservedNameOf(const XMLPD_URI& uri)
 {
-    const std::u16string text(uri != nullptr ? uri : u"");
+    // The namespace manager knows a namespace by this key, so every spelling
+    // that lands on one of these namespaces is recognised here too, whichever
+    // of them the process met first.
+    static const std::u16string xmlKey = XMLPD_URI(QV_XMLNameSpaceNameOfXML).GetValue().FoldedKey();
+    static const std::u16string xmlnsKey = XMLPD_URI(QV_XMLNameSpaceNameOfXMLNS).GetValue().FoldedKey();
+    if (!uri.IsSet())
+        return QV_XMLReservedName::None;
+    const std::u16string key = uri.GetValue().FoldedKey();
+    if (key == xmlKey)
+        return QV_XMLReservedName::XML;
+    return key == xmlnsKey ? QV_XMLReservedName::XMLNS : QV_XMLReservedName::None;
+}
+
+bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const XMLPD_URI& uri)
+{
     if (prefix == nullptr)
         return false;
     const std::string& name = prefix->GetName();
-    if (name == "xmlns" || text == QV_XMLNameSpaceNameOfXMLNS)
+    if (QV_XMLIsXMLNSText(name))
         return true;
-    return name == "xml" && text != QV_XMLNameSpaceNameOfXML;
+    const QV_XMLReservedName reserved = QV_XMLReservedNameOf(uri);
+    if (reserved == QV_XMLReservedName::XMLNS)
+        return true;
+    return name == "xml" && reserved != QV_XMLReservedName::XML;
 }
 
 bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns)
@@ -185,21 +202,10 @@ bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns)
     return ns != nullptr && ns->isReserved();
 }
 
-bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri)
-{
-    if (!uri.IsSet())
-        return false;
-    const std::u16string text = uri.GetValue().GetText();
-    return text == QV_XMLNameSpaceNameOfXML || text == QV_XMLNameSpaceNameOfXMLNS;
-}
-
-bool QV_XMLIsXMLNameSpaceName(const XMLPD_URI& uri)
-{
-    return uri.IsSet() && uri.GetValue().GetText() == QV_XMLNameSpaceNameOfXML;
-}
-
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace)
 {
+    if (QV_XMLIsXMLNSNameSpace(name.getNameSpace()))
+        return false;
     if (name.getNameSpace() != elementNameSpace)
         return name.getNameSpace() != nullptr;
     return name.getLocalName() == nullptr || !QV_XMLIsXMLNSText(name.getLocalName()->GetName());

@@ -24,6 +24,7 @@ void QV_XMLNameSpace::setURI(const XMLPD_URI& name)
 
 void QV_XMLNameSpace::classify()
 {
-    reserved = QV_XMLIsReservedNameSpaceName(uri);
-    xml = reserved && QV_XMLIsXMLNameSpaceName(uri);
+    const QV_XMLReservedName name = QV_XMLReservedNameOf(uri);
+    reserved = name != QV_XMLReservedName::None;
+    xml = name == QV_XMLReservedName::XML;
 }

@@ -22,10 +22,8 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Quorin2
+from binary_records import PLAIN_HEADER, ZIP_HEADER, AtomWriter, binary_forms
 from stored_bytes import ustr
-
-PLAIN_HEADER = b"VESKQUORIN\x02\x00"
-ZIP_HEADER = b"VESKQUORINZIP\x02\x00"
 
 # Namespace name as written in a document -> as the module normalises it.
 URIS = {
@@ -100,22 +98,6 @@ def text_documents(draw):
 
     source, tree = element(None, 0)
     return source.encode("utf-8"), None if refused else tree
-
-
-class AtomWriter:
-    """The atom form: a first use spells the name out, later uses number it."""
-
-    def __init__(self):
-        self.numbers = {}
-
-    def __call__(self, name):
-        if not name:
-            return b"\x12"
-        if name in self.numbers:
-            return b"\x27" + bytes([self.numbers[name]])
-        self.numbers[name] = len(self.numbers)
-        data = name.encode("utf-8")
-        return b"\x32" + bytes([len(data)]) + data
 
 
 @st.composite
@@ -265,15 +247,6 @@ def refused_everywhere(source):
     for function in (Quorin2.ToBinary, Quorin2.FromBinary):
         with pytest.raises(RuntimeError, match="^Parsing error$"):
             function(source)
-
-
-def binary_forms(*records):
-    """The plain and the deflated stream of records given as (tag, atoms..., string or None)."""
-    atom = AtomWriter()
-    body = b""
-    for tag, *atoms, text in records:
-        body += bytes([tag]) + b"".join(atom(a) for a in atoms) + (ustr(text) if text is not None else b"")
-    return [PLAIN_HEADER + body, ZIP_HEADER + zlib.compress(body)]
 
 
 def clash(first_uri, second_uri, second_prefix, second_local="attr"):

@@ -130,6 +130,14 @@ def test_a_namespace_name_is_read_as_a_uri_and_written_as_first_met():
     assert text_round_trip(b'<r xmlns="URN:Readme-First"/>') == HEADER + b'<r xmlns="file:///urn:readme-first"/>\r\n'
 
 
+def test_the_namespaces_of_xml_and_xmlns_keep_xml_s_rules_in_every_spelling():
+    for function in (Quorin2.ToBinary, Quorin2.FromBinary):
+        with pytest.raises(RuntimeError, match="^Parsing error$"):
+            function(b'<r xmlns:p=" HTTP://WWW.W3.ORG/2000/XMLNS/" p:x="1"/>')
+    doc = b'<r xmlns:xml="url:http://www.w3.org/XML/1998/namespace" xml:lang="en"/>'
+    assert text_round_trip(doc) == HEADER + b'<r xml:lang="en"/>\r\n'
+
+
 def test_characters_xml_1_0_cannot_hold_are_written_as_their_code():
     doc = b'<?xml version="1.1"?><r a="x&#x1;y">t&#x1f;u</r>'
     text = text_round_trip(doc)

@@ -72,9 +72,18 @@ bool QV_XMLIsQNameText(const char16_t* text);
 // The namespace names that "xml" and "xmlns" stand for by definition.
 extern const char16_t QV_XMLNameSpaceNameOfXML[];
 extern const char16_t QV_XMLNameSpaceNameOfXMLNS[];
+// Which of the namespaces of "xml" and "xmlns" a namespace name names, if
+// either: the name as parsed, compared as the namespace manager finds
+// namespaces (without regard to letter case, a port that is never written
+// alike to none), so that every spelling that lands on one of them (blanks
+// around it, "url:" in front, a "/./" segment, capitals) is that namespace.
+enum class QV_XMLReservedName { None, XML, XMLNS };
+QV_XMLReservedName QV_XMLReservedNameOf(const XMLPD_URI& uri);
 // A declaration that binds "xmlns", "xml" to anything but its own
 // namespace, or any prefix to the namespace of "xmlns": XML forbids them.
-bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const char16_t* uri);
+// Asked of the namespace name as parsed (QV_XMLReservedNameOf), which is the
+// namespace the declaration resolves to.
+bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const XMLPD_URI& uri);
 // The namespace of "xml" or of "xmlns": XML forbids declaring either as the
 // default namespace.
 bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns);
@@ -89,10 +98,6 @@ inline bool QV_XMLIsXMLNSNameSpace(const QV_XMLNameSpace* ns)
 {
     return ns != nullptr && ns->isReserved() && !ns->isXML();
 }
-// The same tests on a namespace name; a namespace keeps the answers, so the
-// per-element checks above cost no text.
-bool QV_XMLIsReservedNameSpaceName(const XMLPD_URI& uri);
-bool QV_XMLIsXMLNameSpaceName(const XMLPD_URI& uri);
 // Whether UTF-16 text holds only characters XML text can carry (surrogates
 // in pairs). A namespace name read from binary or XML 1.1 text must: the
 // text writer shows any other character by value, which would be another
@@ -102,5 +107,6 @@ bool QV_XMLIsCharacterText(const std::u16string& text);
 // be written and read back as the same name. Readers give an unprefixed
 // attribute its element's namespace, so an attribute without namespace (an
 // undeclared prefix) inside a namespace has no written form; nor has one
-// that would be written unprefixed as "xmlns", a namespace declaration.
+// that would be written unprefixed as "xmlns", a namespace declaration, nor
+// one in the namespace of "xmlns", whose declaration no reader takes.
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace);

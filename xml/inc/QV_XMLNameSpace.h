@@ -14,7 +14,9 @@ public:
     const QVPSAtom* getPrefix() const { return prefix; }
     const XMLPD_URI& getURI() const { return uri; }
     bool isFromSchema() const { return fromSchema; }
-    // Whether the name is that of "xml" or "xmlns" (QV_XMLIsReservedNameSpace).
+    // Whether the name is that of "xml" or "xmlns" (QV_XMLIsReservedNameSpace),
+    // in any spelling the manager takes for it: entries that one name lands
+    // on are classed alike, whatever spelling came first.
     bool isReserved() const { return reserved; }
     // Whether the name is that of "xml" (QV_XMLIsXMLNameSpace).
     bool isXML() const { return xml; }

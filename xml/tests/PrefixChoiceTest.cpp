@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "XMLTestSupport.h"
+#include "xml/inc/QV_XMLNameCheck.h"
 
 using namespace xmltest;
 
@@ -174,6 +175,105 @@ TEST(PrefixChoice, NamesWithoutAWrittenFormAreRefusedOnReading)
     auto back = Parse(XMLWriteToString(*lenient, 0));
     ASSERT_TRUE(back);
     EXPECT_EQ(Names(*back), Names(*lenient));
+}
+
+namespace {
+
+// The text of a namespace name in an attribute value: a tab taken as it is
+// would read as a space.
+std::string InText(const std::string& name)
+{
+    return std::regex_replace(name, std::regex("\t"), "&#9;");
+}
+
+// Every written form of the tree reads back to the same names.
+void ExpectWrittenFormsReadBack(const QV_XMLBasedObject& tree)
+{
+    for (int flags : {0, 1, 3}) {
+        const std::string written = XMLWriteToString(tree, flags);
+        auto back = Parse(written);
+        ASSERT_TRUE(back) << flags << "\n" << written;
+        EXPECT_EQ(Names(*back), Names(tree)) << flags << "\n" << written;
+    }
+}
+
+}  // namespace
+
+// A namespace name is known as parsed and without regard to letter case, so
+// these all name the namespace of "xmlns" (or of "xml"): what XML forbids for
+// one spelling it forbids for all, in text and in binary alike.
+TEST(PrefixChoice, ReservedNamespacesAreKnownInEverySpelling)
+{
+    const std::string xmlnsSpellings[] = {
+        " http://www.w3.org/2000/xmlns/",   "http://www.w3.org/2000/xmlns/ ",     "\thttp://www.w3.org/2000/xmlns/",
+        "url:http://www.w3.org/2000/xmlns/", "http://www.w3.org/2000/./xmlns/",    "HTTP://WWW.W3.ORG/2000/XMLNS/",
+        "http://www.w3.org:0/2000/xmlns/",   "http://www.w3.org/2000/x/../xmlns/", "http://www.w3.org/2000/xmlns/#",
+    };
+    for (const std::string& name : xmlnsSpellings) {
+        SCOPED_TRACE(name);
+        const std::string text = InText(name);
+        EXPECT_FALSE(Parse("<r xmlns:p='" + text + "' p:x='1'/>"));
+        EXPECT_FALSE(Parse("<r><s xmlns:p='" + text + "' p:x='1'/></r>"));
+        EXPECT_FALSE(Parse("<p:r xmlns:p='" + text + "'/>"));
+        EXPECT_FALSE(Parse("<r xmlns='" + text + "'/>"));
+        const std::string declaration = "\x04" + A("xmlns") + A("p") + S(name);
+        EXPECT_FALSE(Parse(Binary({declaration, "\x01", A("p"), A("e"), "\x02"})));
+        EXPECT_FALSE(Parse(Binary({"\x01", kEmpty, A("r"), declaration, "\x01", kEmpty, A("s"), "\x03", A("p"),
+                                   A("x"), S("1"), "\x02\x02"})));
+        EXPECT_FALSE(Parse(Binary({"\x04", kEmpty, A("xmlns"), S(name), "\x01", kEmpty, A("e"), "\x02"})));
+    }
+
+    const std::string xmlSpellings[] = {
+        "http://www.w3.org/XML/1998/namespace", " http://www.w3.org/XML/1998/namespace\t",
+        "url:http://www.w3.org/XML/./1998/namespace", "HTTP://WWW.W3.ORG/XML/1998/NAMESPACE",
+    };
+    for (const std::string& name : xmlSpellings) {
+        SCOPED_TRACE(name);
+        const std::string text = InText(name);
+        // "xml" bound to its own namespace, however spelled, and another
+        // prefix for it: the names are in that namespace, written with "xml".
+        const struct {
+            std::string source;
+            bool elementInIt;
+        } accepted[] = {
+            {"<r xmlns:xml='" + text + "' xml:lang='en'/>", false},
+            {"<p:r xmlns:p='" + text + "' p:lang='en'/>", true},
+            {Binary({"\x04", A("xmlns"), A("xml"), S(name), "\x01", A("xml"), A("e"), "\x03", A("xml"), A("lang"),
+                     S("en"), "\x02"}),
+             true},
+        };
+        for (const auto& c : accepted) {
+            auto tree = Parse(c.source);
+            ASSERT_TRUE(tree) << c.source;
+            EXPECT_EQ(QV_XMLIsXMLNameSpace(tree->getNameSpace()), c.elementInIt);
+            std::vector<QV_XMLQName> names;
+            tree->xboGetAttributeNames(names);
+            ASSERT_EQ(names.size(), 1u);
+            EXPECT_TRUE(QV_XMLIsXMLNameSpace(names[0].getNameSpace()));
+            ExpectWrittenFormsReadBack(*tree);
+        }
+        EXPECT_FALSE(Parse("<r xmlns='" + text + "'/>"));
+    }
+
+    // "URL:" is no marker to skip (only "url:" is): the name is a file URI
+    // of its own, and "xml" may not be bound to it.
+    auto own = Parse("<r xmlns:p='URL:http://www.w3.org/2000/xmlns/' p:x='1'/>");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(Names(*own), "<{}r {file:///URL:http://www.w3.org/2000/xmlns/}x=1></>");
+    ExpectWrittenFormsReadBack(*own);
+    EXPECT_FALSE(Parse("<r xmlns:xml='URL:http://www.w3.org/XML/1998/namespace'/>"));
+    EXPECT_FALSE(Parse(Binary({"\x04", A("xmlns"), A("xml"), S("urn:pc-xml"), "\x01", kEmpty, A("e"), "\x02"})));
+}
+
+// The namespace manager keeps the spelling it met first; which one that was
+// must not decide whether the namespace is that of "xmlns".
+TEST(PrefixChoice, AReservedNamespaceMetFirstInAnotherSpellingIsStillReserved)
+{
+    EXPECT_FALSE(Parse("<r xmlns='HTTP://WWW.W3.ORG/2000/XMLNS/'/>"));
+    EXPECT_FALSE(Parse("<r xmlns='http://www.w3.org/2000/xmlns/'/>"));
+    EXPECT_FALSE(Parse("<r xmlns:p='http://www.w3.org/2000/XMLNS/' p:x='1'/>"));
+    EXPECT_FALSE(Parse(Binary({"\x04", kEmpty, A("xmlns"), S("http://WWW.w3.org/2000/xmlns/"), "\x01", kEmpty,
+                               A("e"), "\x02"})));
 }
 
 TEST(PrefixChoice, WritersRefuseAnAttributeWithoutNamespaceInsideOne)

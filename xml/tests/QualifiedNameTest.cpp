@@ -9,6 +9,7 @@
 #include "util/Initialize.h"
 #include "xml/inc/QV_QuorinWriter.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
+#include "xml/inc/QV_XMLNameCheck.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 #include "xml/inc/QV_XMLQNameInterning.h"
 #include "xml/inc/QV_XMLQNameUtil.h"
@@ -142,6 +143,43 @@ TEST(QualifiedNameTest, DocumentPrefixesBindPerNamespaceName)
         const QV_XMLNameSpace* b = doc.addNameSpace(p, Uri(u"urn-b"));
         EXPECT_EQ(doc.getName(p, local, nullptr).nameSpace, b);
     }
+}
+
+// The namespaces of "xml" and "xmlns" are told by the key the manager finds
+// entries by, so an entry is classed alike whichever spelling made it.
+TEST(QualifiedNameTest, ReservedNamespacesAreToldByTheirKey)
+{
+    QVS::initialize();
+    const QV_XMLNameSpace* xmlns = Mgr().addNameSpace(Uri(u"\tHTTP://WWW.W3.org:0/2000/./xmlns/ "));
+    EXPECT_TRUE(xmlns->isReserved());
+    EXPECT_FALSE(xmlns->isXML());
+    EXPECT_EQ(Mgr().addNameSpace(Uri(QV_XMLNameSpaceNameOfXMLNS)), xmlns);
+
+    struct Case {
+        const char16_t* name;
+        QV_XMLReservedName expected;
+    } cases[] = {
+        {u"url:http://www.w3.org/XML/1998/namespace", QV_XMLReservedName::XML},
+        {u" HTTP://www.w3.org/xml/1998/a/../NAMESPACE#", QV_XMLReservedName::XML},
+        {u"http://www.w3.org/2000/xmlns/", QV_XMLReservedName::XMLNS},
+        // Other namespaces: "URL:" is no marker, and the path, scheme or a
+        // written port differ.
+        {u"URL:http://www.w3.org/2000/xmlns/", QV_XMLReservedName::None},
+        {u"http://www.w3.org/2000/xmlns", QV_XMLReservedName::None},
+        {u"https://www.w3.org/2000/xmlns/", QV_XMLReservedName::None},
+        {u"http://www.w3.org:80/2000/xmlns/", QV_XMLReservedName::None},
+        {u"", QV_XMLReservedName::None},
+    };
+    for (const Case& c : cases) {
+        const std::u16string name(c.name);
+        EXPECT_EQ(QV_XMLReservedNameOf(Uri(c.name)), c.expected) << std::string(name.begin(), name.end());
+    }
+    EXPECT_EQ(QV_XMLReservedNameOf(XMLPD_URI()), QV_XMLReservedName::None);
+
+    // No attribute name in the namespace of "xmlns" can be written.
+    const QVPSAtom* x = AtomFromString("x");
+    EXPECT_FALSE(QV_XMLIsWritableAttributeName(QV_XMLQName(xmlns, x), nullptr));
+    EXPECT_FALSE(QV_XMLIsWritableAttributeName(QV_XMLQName(xmlns, x), xmlns));
 }
 
 TEST(QualifiedNameTest, DocumentTableLookups)

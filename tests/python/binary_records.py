@@ -1,0 +1,32 @@
+"""Builders of binary XML streams record by record, for documents a writer of ours would not make."""
+import zlib
+
+from stored_bytes import ustr
+
+PLAIN_HEADER = b"VESKQUORIN\x02\x00"
+ZIP_HEADER = b"VESKQUORINZIP\x02\x00"
+
+
+class AtomWriter:
+    """The atom form: a first use spells the name out, later uses number it."""
+
+    def __init__(self):
+        self.numbers = {}
+
+    def __call__(self, name):
+        if not name:
+            return b"\x12"
+        if name in self.numbers:
+            return b"\x27" + bytes([self.numbers[name]])
+        self.numbers[name] = len(self.numbers)
+        data = name.encode("utf-8")
+        return b"\x32" + bytes([len(data)]) + data
+
+
+def binary_forms(*records):
+    """The plain and the deflated stream of records given as (tag, atoms..., string or None)."""
+    atom = AtomWriter()
+    body = b""
+    for tag, *atoms, text in records:
+        body += bytes([tag]) + b"".join(atom(a) for a in atoms) + (ustr(text) if text is not None else b"")
+    return [PLAIN_HEADER + body, ZIP_HEADER + zlib.compress(body)]
