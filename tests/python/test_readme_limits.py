@@ -97,6 +97,9 @@ def records(*parts):
     # An attribute in no namespace on an element in one: it could not be written.
     b'<a:e xmlns:a="urn:readme-a" u:x="1"/>',
     b'<e xmlns="urn:readme-a" u:x="1"/>',
+    # Nor one named xmlns in its element's namespace, nor a name with the prefix xmlns.
+    b'<p:e xmlns:p="urn:readme-a" p:xmlns="1"/>',
+    b'<xmlns:a/>',
     # Two attributes that the rules give one name, in XML text and in binary.
     b'<e xmlns:a="urn:readme-w" xmlns:b="URN:README-W" a:x="1" b:x="2"/>',
     b'<a:e xmlns:a="urn:readme-w" a:x="1" x="2"/>',
@@ -105,7 +108,7 @@ def records(*parts):
     records((4, "xmlns", "a", ustr("urn:readme-w")), (1, "a", "e", None), (3, "a", "x", ustr("1")),
             (3, "", "x", ustr("2")), (2, None)),
 ])
-def test_attributes_the_rules_cannot_keep_apart_fail_the_call(doc):
+def test_names_the_rules_cannot_write_or_keep_apart_fail_the_call(doc):
     for function in (Quorin2.ToBinary, Quorin2.FromBinary):
         with pytest.raises(RuntimeError, match="^Parsing error$"):
             function(doc)
