@@ -23,10 +23,19 @@ class AtomWriter:
         return b"\x32" + bytes([len(data)]) + data
 
 
+def record_body(*records):
+    """The records given as (tag, atoms..., encoded value or None), without a header."""
+    atom = AtomWriter()
+    return b"".join(bytes([tag]) + b"".join(atom(a) for a in atoms) + (value or b"")
+                    for tag, *atoms, value in records)
+
+
+def plain_records(*records):
+    """The plain stream of records given as (tag, atoms..., encoded value or None)."""
+    return PLAIN_HEADER + record_body(*records)
+
+
 def binary_forms(*records):
     """The plain and the deflated stream of records given as (tag, atoms..., string or None)."""
-    atom = AtomWriter()
-    body = b""
-    for tag, *atoms, text in records:
-        body += bytes([tag]) + b"".join(atom(a) for a in atoms) + (ustr(text) if text is not None else b"")
+    body = record_body(*((tag, *atoms, ustr(text) if text is not None else None) for tag, *atoms, text in records))
     return [PLAIN_HEADER + body, ZIP_HEADER + zlib.compress(body)]

@@ -7,6 +7,7 @@ import zlib
 import pytest
 
 import Quorin2
+from binary_records import plain_records
 from stored_bytes import i32, message, real, translated_string, ustr
 
 HEADER = b'<?xml version="1.0" encoding="UTF-8"?>\r\n'
@@ -84,15 +85,6 @@ def test_namespaces_follow_the_module_s_own_rules(doc, same_as):
     assert Quorin2.ToBinary(doc) == Quorin2.ToBinary(same_as)
 
 
-def records(*parts):
-    """A plain binary stream of records given as (tag, atoms..., encoded value or None), each atom
-    written out."""
-    def atom(text):
-        return bytes([0x32, len(text)]) + text.encode() if text else b"\x12"
-    return b"VESKQUORIN\x02\x00" + b"".join(bytes([tag]) + b"".join(atom(a) for a in atoms) + (value or b"")
-                                             for tag, *atoms, value in parts)
-
-
 @pytest.mark.parametrize("doc", [
     # An attribute in no namespace on an element in one: it could not be written.
     b'<a:e xmlns:a="urn:readme-a" u:x="1"/>',
@@ -103,9 +95,9 @@ def records(*parts):
     # Two attributes that the rules give one name, in XML text and in binary.
     b'<e xmlns:a="urn:readme-w" xmlns:b="URN:README-W" a:x="1" b:x="2"/>',
     b'<a:e xmlns:a="urn:readme-w" a:x="1" x="2"/>',
-    records((4, "xmlns", "a", ustr("urn:readme-w")), (4, "xmlns", "b", ustr("URN:README-W")), (1, "", "e", None),
+    plain_records((4, "xmlns", "a", ustr("urn:readme-w")), (4, "xmlns", "b", ustr("URN:README-W")), (1, "", "e", None),
             (3, "a", "x", ustr("1")), (3, "b", "x", ustr("2")), (2, None)),
-    records((4, "xmlns", "a", ustr("urn:readme-w")), (1, "a", "e", None), (3, "a", "x", ustr("1")),
+    plain_records((4, "xmlns", "a", ustr("urn:readme-w")), (1, "a", "e", None), (3, "a", "x", ustr("1")),
             (3, "", "x", ustr("2")), (2, None)),
 ])
 def test_names_the_rules_cannot_write_or_keep_apart_fail_the_call(doc):
@@ -123,7 +115,7 @@ def test_names_the_rules_cannot_write_or_keep_apart_fail_the_call(doc):
      b'<Version xmlns="file:///Vexar.xsd" Major="2" Minor="0" Patch="0" Build="0"/>'),
 ])
 def test_a_binary_may_give_one_attribute_twice_under_one_written_name(parts, written):
-    repeated = records(*parts, (2, None))
+    repeated = plain_records(*parts, (2, None))
     assert Quorin2.FromBinary(repeated) == HEADER + written + b"\r\n"
     assert text_round_trip(repeated) == HEADER + written + b"\r\n"
 
