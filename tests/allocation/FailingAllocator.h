@@ -8,10 +8,11 @@
 // takes from the system as pages (its objects one by one only in the
 // address sanitizer's build, where each takes a marker from operator new).
 // While a Refusal lives, the allocations of its thread are numbered from 1,
-// and so, each in a count of its own, are those of every other thread: the
-// program starts none itself, so they are the workers the operation under
-// test started (a parser or a flate worker), numbered from 1 in the order
-// of their first allocation. The allocation numbered `refuse` on the chosen
+// and so, each in a count of its own, are those of every other thread: a
+// test makes its Refusal on the thread that runs the operation (its own
+// thread where it needs a given stack) and starts no other, so they are the
+// workers the operation under test started (a parser or a flate worker),
+// numbered from 1 in the order of their first allocation. The allocation numbered `refuse` on the chosen
 // thread fails as the system's would: operator new and the pool throw
 // std::bad_alloc, malloc and its kin return null, a mapping fails.
 // QUORIN_REFUSAL_TRACE=N in the environment prints the stack of the
