@@ -164,7 +164,12 @@ QV_XMLBasedObject* QV_QuorinParser::ParseQuorin(QVPS_InputStream& stream, QV_XML
                 } else if (name.empty()) {
                     inherited = nullptr;   // the writer's declaration of "no namespace"
                 } else {
-                    inherited = prefixTable.addDefaultNameSpace(XMLPD_URI(name.c_str()));
+                    const XMLPD_URI uri(name.c_str());
+                    if (QV_XMLIsReservedDefault(uri)) {
+                        bad = true;
+                        break;
+                    }
+                    inherited = prefixTable.addDefaultNameSpace(uri);
                 }
                 break;
             }

@@ -516,9 +516,10 @@ void QV_XMLBasedObject_DocumentHandler::startElement(const XMLCh* name, X::Attri
         } else if (value[0] == 0) {
             inherited = nullptr;   // xmlns="": back to no namespace
         } else {
-            inherited = prefixTable->addDefaultNameSpace(XMLPD_URI(value));
-            if (QV_XMLIsReservedNameSpace(inherited))
-                refuse(u"reserved namespace declared as the default");
+            const XMLPD_URI uri(value);
+            if (QV_XMLIsReservedDefault(uri))
+                refuse(u"namespace of xmlns declared as the default");
+            inherited = prefixTable->addDefaultNameSpace(uri);
         }
     }
 

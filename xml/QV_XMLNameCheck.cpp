@@ -197,9 +197,9 @@ bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const XMLPD_URI& uri)
     return name == "xml" && reserved != QV_XMLReservedName::XML;
 }
 
-bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns)
+bool QV_XMLIsReservedDefault(const XMLPD_URI& uri)
 {
-    return ns != nullptr && ns->isReserved();
+    return QV_XMLReservedNameOf(uri) == QV_XMLReservedName::XMLNS;
 }
 
 bool QV_XMLIsWritableAttributeName(const QV_XMLQName& name, const QV_XMLNameSpace* elementNameSpace)

@@ -232,11 +232,13 @@ def test_a_name_that_only_begins_with_xmlns_is_an_attribute():
     b'<a xmlns="urn:one" q:k="v"/>',
     PLAIN_HEADER + b"\x04\x12\x32\x05xmlns" + ustr("urn:one") + b"\x01\x12\x32\x01e\x03\x32\x01q\x32\x01k"
     + ustr("v") + b"\x02",
-    # Nothing may be in the namespace of xmlns, nor may it or that of xml be the default.
+    # Nothing may be in the namespace of xmlns, nor may it be the default,
+    # even where no element takes it.
     b'<a xmlns="http://www.w3.org/2000/xmlns/"/>',
     b'<p:a xmlns:p="http://www.w3.org/2000/xmlns/"/>',
-    b'<a xmlns="http://www.w3.org/XML/1998/namespace"/>',
+    b'<xml:a xmlns="http://www.w3.org/2000/xmlns/"/>',
     PLAIN_HEADER + b"\x04\x12\x32\x05xmlns" + ustr("http://www.w3.org/2000/xmlns/") + b"\x01\x12\x32\x01e\x02",
+    PLAIN_HEADER + b"\x04\x12\x32\x05xmlns" + ustr("http://www.w3.org/2000/xmlns/") + b"\x01\x32\x03xml\x32\x01e\x02",
 ])
 def test_names_without_a_written_form_are_refused(source):
     with pytest.raises(RuntimeError, match="^Parsing error$"):
@@ -331,6 +333,10 @@ XML_NS = "{http://www.w3.org/XML/1998/namespace}"
      b'<r xmlns="file:///urn:r">\r\n\t<xml:a xml:b="1">\r\n\t\t<xml:c/>\r\n\t\t<d xmlns=""/>\r\n'
      b"\t</xml:a>\r\n</r>\r\n",
      ["{file:///urn:r}r", XML_NS + "a", XML_NS + "b", XML_NS + "c", "d"]),
+    # The namespace of xml as the default, which XML forbids: read as in
+    # binary, where the writers declare it so, its names go by the prefix.
+    (b'<a xmlns="http://www.w3.org/XML/1998/namespace" b="1"><c/></a>',
+     b'<xml:a xml:b="1">\r\n\t<xml:c/>\r\n</xml:a>\r\n', [XML_NS + "a", XML_NS + "b", XML_NS + "c"]),
 ])
 def test_elements_in_the_xml_namespace_convert(source, expected, names):
     text = Quorin2.FromBinary(source)

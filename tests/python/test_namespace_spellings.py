@@ -154,7 +154,9 @@ def documents(draw, binary):
                 out += b"\x04" + atom("") + atom("xmlns") + ustr(name)
             else:
                 decls += f' xmlns="{in_text(name)}"'
-                refuse = refuse or named in ("xml", "xmlns")
+            # Both readers: the namespace of xml may be the default, that of
+            # xmlns not even where no element takes it.
+            refuse = refuse or named == "xmlns"
             kind = named
         for prefix in draw(st.lists(st.sampled_from(["p", "q"] * 4 + ["xml", "xml", "xmlns"]), max_size=2,
                                     unique=True)):

@@ -7,7 +7,7 @@ import zlib
 import pytest
 
 import Quorin2
-from binary_records import plain_records
+from binary_records import ZIP_HEADER, plain_records
 from stored_bytes import i32, message, real, translated_string, ustr
 
 HEADER = b'<?xml version="1.0" encoding="UTF-8"?>\r\n'
@@ -129,8 +129,20 @@ def test_the_namespaces_of_xml_and_xmlns_keep_xml_s_rules_in_every_spelling():
     for function in (Quorin2.ToBinary, Quorin2.FromBinary):
         with pytest.raises(RuntimeError, match="^Parsing error$"):
             function(b'<r xmlns:p=" HTTP://WWW.W3.ORG/2000/XMLNS/" p:x="1"/>')
+        for doc in (b'<xml:r xmlns="http://www.w3.org/2000/xmlns/"/>', b'<xmlns:r/>',
+                    b'<r xmlns:xml="urn:readme-x"/>'):
+            with pytest.raises(RuntimeError, match="^Parsing error$"):
+                function(doc)
     doc = b'<r xmlns:xml="url:http://www.w3.org/XML/1998/namespace" xml:lang="en"/>'
     assert text_round_trip(doc) == HEADER + b'<r xml:lang="en"/>\r\n'
+    # The binary writers declare the namespace of xml as the default of such an element.
+    assert b"http://www.w3.org/XML/1998/namespace" in zlib.decompress(Quorin2.ToBinary(b"<xml:r/>")[len(ZIP_HEADER):])
+    # Another prefix or the default for the namespace of xml: rewritten, in
+    # text and in the binary the writers make of it.
+    for doc in (b'<p:r xmlns:p="http://www.w3.org/XML/1998/namespace"/>',
+                b'<r xmlns="http://www.w3.org/XML/1998/namespace"/>'):
+        assert Quorin2.FromBinary(doc) == HEADER + b'<xml:r/>\r\n'
+        assert Quorin2.ToBinary(doc) == Quorin2.ToBinary(b'<xml:r/>')
 
 
 def test_characters_xml_1_0_cannot_hold_are_written_as_their_code():

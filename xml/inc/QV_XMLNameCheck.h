@@ -84,9 +84,12 @@ QV_XMLReservedName QV_XMLReservedNameOf(const XMLPD_URI& uri);
 // Asked of the namespace name as parsed (QV_XMLReservedNameOf), which is the
 // namespace the declaration resolves to.
 bool QV_XMLIsReservedBinding(const QVPSAtom* prefix, const XMLPD_URI& uri);
-// The namespace of "xml" or of "xmlns": XML forbids declaring either as the
-// default namespace.
-bool QV_XMLIsReservedNameSpace(const QV_XMLNameSpace* ns);
+// A default declaration of the namespace of "xmlns", which nothing may be
+// in. (That of "xml" may be the default, though XML forbids it: the names
+// it gives are in the namespace of "xml" and are written with the prefix
+// "xml", as where another prefix binds that namespace.) Asked of the name
+// as parsed, before the namespace is registered, by both readers.
+bool QV_XMLIsReservedDefault(const XMLPD_URI& uri);
 // The namespace of "xml", bound by definition: its elements and attributes
 // are written with the prefix "xml", which is never declared in XML text.
 inline bool QV_XMLIsXMLNameSpace(const QV_XMLNameSpace* ns)

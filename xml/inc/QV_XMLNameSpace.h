@@ -14,7 +14,7 @@ public:
     const QVPSAtom* getPrefix() const { return prefix; }
     const XMLPD_URI& getURI() const { return uri; }
     bool isFromSchema() const { return fromSchema; }
-    // Whether the name is that of "xml" or "xmlns" (QV_XMLIsReservedNameSpace),
+    // Whether the name is that of "xml" or "xmlns" (QV_XMLReservedNameOf),
     // in any spelling the manager takes for it: entries that one name lands
     // on are classed alike, whatever spelling came first.
     bool isReserved() const { return reserved; }

@@ -150,10 +150,12 @@ TEST(PrefixChoice, NamesWithoutAWrittenFormAreRefusedOnReading)
         {"text: attribute prefix bound nowhere, inside a namespace", "<a xmlns='urn:pc-r' q:k='v'/>"},
         {"text: attribute in its element's namespace named xmlns",
          "<a xmlns='urn:pc-r' xmlns:p='urn:pc-r' p:xmlns='v'/>"},
-        {"text: default namespace is the xml namespace", "<a xmlns='http://www.w3.org/XML/1998/namespace'/>"},
         {"text: default namespace is the xmlns namespace", "<a xmlns='http://www.w3.org/2000/xmlns/'/>"},
-        {"text: the xml namespace declared as the default where no element takes it",
-         "<p:a xmlns:p='urn:pc-r' xmlns='http://www.w3.org/XML/1998/namespace'/>"},
+        // The readers agree: the declaration itself is refused.
+        {"text: the xmlns namespace declared as the default where no element takes it",
+         "<xml:a xmlns='http://www.w3.org/2000/xmlns/'/>"},
+        {"binary: the xmlns namespace declared as the default where no element takes it",
+         Binary({"\x04", kEmpty, A("xmlns"), S("http://www.w3.org/2000/xmlns/"), "\x01", A("xml"), A("e"), "\x02"})},
         {"text: a prefix bound to the xmlns namespace", "<a xmlns:p='http://www.w3.org/2000/xmlns/'/>"},
         // The text writer would show the character by value: another namespace.
         {"binary: namespace name holding a character XML 1.0 cannot",
@@ -230,15 +232,20 @@ TEST(PrefixChoice, ReservedNamespacesAreKnownInEverySpelling)
     for (const std::string& name : xmlSpellings) {
         SCOPED_TRACE(name);
         const std::string text = InText(name);
-        // "xml" bound to its own namespace, however spelled, and another
-        // prefix for it: the names are in that namespace, written with "xml".
+        // "xml" bound to its own namespace, however spelled, another prefix
+        // for it, or that namespace as the default: the names are in it,
+        // written with "xml", in both readers alike.
         const struct {
             std::string source;
             bool elementInIt;
         } accepted[] = {
             {"<r xmlns:xml='" + text + "' xml:lang='en'/>", false},
             {"<p:r xmlns:p='" + text + "' p:lang='en'/>", true},
+            {"<r xmlns='" + text + "' lang='en'/>", true},
             {Binary({"\x04", A("xmlns"), A("xml"), S(name), "\x01", A("xml"), A("e"), "\x03", A("xml"), A("lang"),
+                     S("en"), "\x02"}),
+             true},
+            {Binary({"\x04", kEmpty, A("xmlns"), S(name), "\x01", kEmpty, A("e"), "\x03", kEmpty, A("lang"),
                      S("en"), "\x02"}),
              true},
         };
@@ -252,7 +259,6 @@ TEST(PrefixChoice, ReservedNamespacesAreKnownInEverySpelling)
             EXPECT_TRUE(QV_XMLIsXMLNameSpace(names[0].getNameSpace()));
             ExpectWrittenFormsReadBack(*tree);
         }
-        EXPECT_FALSE(Parse("<r xmlns='" + text + "'/>"));
     }
 
     // "URL:" is no marker to skip (only "url:" is): the name is a file URI
