@@ -411,15 +411,18 @@ void QVPSBinDataReader::GetAtom(QVPSAtomRef& out, QVPSAtomMgr& manager) {
                 out = QVPSAtomRef();
                 return;
             }
+            // Interned by its characters: a writer may have spelled them in
+            // standard UTF-8, and the same name must be the same atom
+            // however the bytes came.
             QVPSAtomRef atom;
             if (n <= 256) {
                 char name[256];
                 ReadBytes(name, n);
-                atom = manager.FromString(name, n);
+                atom = manager.FromUTF8String(name, n);
             } else {
                 std::string name;
                 ReadAppend(name, n);
-                atom = manager.FromString(name.data(), n);
+                atom = manager.FromUTF8String(name.data(), n);
             }
             if (!atomNumbers->Set(atomNumbers->GetCount(), atom)) {
                 throw QVPSException(0, u"QVPSBinDataReader::GetAtom", u"");

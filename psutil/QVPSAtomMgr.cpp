@@ -34,6 +34,12 @@ QVPSAtomRef QVPSAtomMgr::FromWideString(const std::u16string& text) {
     return FromString(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
+QVPSAtomRef QVPSAtomMgr::FromUTF8String(const char* bytes, uint32_t length) {
+    std::string respelled;
+    if (bytes != nullptr && QVPSUTF8::Respell(bytes, length, respelled)) return FromString(respelled);
+    return FromString(bytes, length);
+}
+
 QVS::CacheStatistics QVPSAtomMgr::getStatistics() {
     QVS::Guard guard(lock);
     QVS::CacheStatistics s;

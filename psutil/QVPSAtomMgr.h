@@ -35,6 +35,10 @@ public:
     }
     // Interns the modified UTF-8 form of a UTF-16 text.
     QVPSAtomRef FromWideString(const std::u16string& text);
+    // Interns text from outside, which may be spelled in standard UTF-8 as
+    // well as in modified UTF-8, under the spelling FromWideString gives the
+    // same characters (QVPSUTF8::Respell): one name, one atom.
+    QVPSAtomRef FromUTF8String(const char* bytes, uint32_t length);
 
     static QVPSAtomRef EmptyAtom() { return QVPSAtomRef(); }
 

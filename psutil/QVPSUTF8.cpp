@@ -1,6 +1,7 @@
 #include "psutil/QVPSUTF8.h"
 
 #include <cstring>
+#include <utility>
 
 #include "psutil/QVPSException.h"
 #include "util/Tracer.h"
@@ -162,6 +163,54 @@ std::string QVPSUTF8::ToUTF8String(const std::u16string& text) {
         for (uint32_t i = 0; i < n; ++i) out += EncodeUnit(text[i], out);
     }
     return result;
+}
+
+namespace {
+
+// Bytes that standard UTF-8 spells otherwise: 0x00, and 0xF0 and above
+// (a four-byte lead or no lead at all). One compare: 0x00 wraps to 0xFF.
+inline bool MaySpellOtherwise(unsigned char b) { return static_cast<unsigned char>(b - 1) >= 0xEF; }
+
+// The character of the shortest four-byte sequence at p (n bytes left), or 0.
+uint32_t FourByteCharacter(const unsigned char* p, uint32_t n) {
+    if (n < 4 || p[0] > 0xF4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
+    uint32_t c = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    return c >= 0x10000 && c <= 0x10FFFF ? c : 0;
+}
+
+}  // namespace
+
+bool QVPSUTF8::Respell(const char* bytes, uint32_t n, std::string& respelled) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
+    uint32_t i = 0;
+    while (i < n && !MaySpellOtherwise(p[i])) ++i;
+    if (i == n) return false;
+    std::string out;
+    // A four-byte sequence becomes six bytes: at most half as long again.
+    out.reserve(n + n / 2 + 1);
+    uint32_t copied = 0;
+    for (; i < n; ++i) {
+        if (!MaySpellOtherwise(p[i])) continue;
+        if (p[i] == 0) {
+            out.append(bytes + copied, i - copied);
+            out.append("\xC0\x80", 2);
+            copied = i + 1;
+            continue;
+        }
+        const uint32_t c = FourByteCharacter(p + i, n - i);
+        if (c == 0) continue;
+        out.append(bytes + copied, i - copied);
+        char pair[6];
+        EncodeUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), pair);
+        EncodeUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), pair + 3);
+        out.append(pair, 6);
+        i += 3;
+        copied = i + 1;
+    }
+    if (copied == 0) return false;   // only bytes that spell nothing
+    out.append(bytes + copied, n - copied);
+    respelled = std::move(out);
+    return true;
 }
 
 uint32_t QVPSUTF8::FromUTF8(const char* bytes, uint32_t B, char16_t* destination) {

@@ -20,6 +20,17 @@ public:
 
     static std::string ToUTF8String(const std::u16string& text);
 
+    // Text that a writer spelled in standard UTF-8 has the same characters
+    // as the form above, in other bytes: a character past U+FFFF is one
+    // four-byte sequence there and two three-byte ones here, U+0000 a zero
+    // byte there and C0 80 here; every other sequence is alike in both. So
+    // that one text has one spelling (and one atom), this writes the form
+    // above of such bytes into `respelled` and returns true. It returns
+    // false, touching nothing, when there is nothing to respell (no byte is
+    // 0x00 or 0xF0 and above, as in every ASCII name). Bytes that spell no
+    // character in either form are kept as they are.
+    static bool Respell(const char* bytes, uint32_t n, std::string& respelled);
+
     // Decodes B bytes into destination, which holds at least B units; the
     // result is the number of units written. Throws QVPSException code 3 for
     // a malformed sequence or a value above 0x10FFFF, code 4 when the bytes

@@ -208,6 +208,30 @@ TEST(BinDataReaderTest, AtomNumbering) {
     EXPECT_EQ(longName, a.GetName());
 }
 
+// A name spelled in standard UTF-8 and in the modified form is one atom,
+// the one its UTF-16 text makes; each first occurrence still takes a number,
+// short names and long ones (read apart) alike.
+TEST(BinDataReaderTest, AtomsAreTheirCharactersHoweverSpelled) {
+    QVPSAtomMgr& mgr = QVPSKeyMgr::Instance();
+    const std::string four("\xF0\x90\x80\x81");
+    const std::string pair("\xED\xA0\x80\xED\xB0\x81");
+    const std::string longName(300, 'k');
+    const std::string bytes = Bytes({0x32, 0x05}) + "n" + four + Bytes({0x32, 0x07}) + "n" + pair +
+                              Bytes({0x52, 0x2C, 0x01}) + longName.substr(4) + four +
+                              Bytes({0x27, 0x00, 0x27, 0x01, 0x27, 0x02});
+    EXPECT_EQ("", Outcome(bytes, [&](QVPSBinDataReader& r) {
+                  const QVPSAtomRef name = mgr.FromWideString(u"n\U00010001");
+                  const QVPSAtomRef longAtom = mgr.FromWideString(u"" + std::u16string(296, u'k') + u"\U00010001");
+                  const QVPSAtomRef expected[] = {name, name, longAtom, name, name, longAtom};
+                  for (const QVPSAtomRef& e : expected) {
+                      QVPSAtomRef a;
+                      r.GetAtom(a, mgr);
+                      EXPECT_EQ(e, a);
+                  }
+                  EXPECT_EQ("n" + pair, name.GetName());
+              }, false));
+}
+
 TEST(BinDataReaderTest, RealLists) {
     std::vector<double> list = {9};
     EXPECT_EQ("", Outcome(Bytes({0x00}), [&](QVPSBinDataReader& r) { r.GetDoubleArray2(list); }, true));

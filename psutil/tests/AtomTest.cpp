@@ -57,6 +57,24 @@ TEST(AtomTest, TextWithZeroBytesAndWideText) {
     EXPECT_EQ(e, mgr.FromString("\xC3\xA9", 2));
 }
 
+// One name, one atom: a name read from outside in standard UTF-8 is the
+// atom its UTF-16 text makes, whichever spelling came first.
+TEST(AtomTest, TextFromOutsideIsInternedUnderOneSpelling) {
+    QVPSAtomMgr mgr(Descriptor(), 10);
+    const std::string standard("a\xF0\x90\x80\x80");
+    const std::string modified("a\xED\xA0\x80\xED\xB0\x80");
+    QVPSAtomRef first = mgr.FromUTF8String(standard.data(), uint32_t(standard.size()));
+    EXPECT_EQ(modified, first.GetName());
+    EXPECT_EQ(first, mgr.FromUTF8String(modified.data(), uint32_t(modified.size())));
+    EXPECT_EQ(first, mgr.FromWideString(u"a\U00010000"));
+    EXPECT_EQ(first, mgr.FromString(modified));
+    EXPECT_EQ(1, mgr.getStatistics().entries);
+    // ASCII goes in as it is; nothing and the empty text are the empty atom.
+    EXPECT_EQ(mgr.FromString("b", 1), mgr.FromUTF8String("b", 1));
+    EXPECT_EQ(QVPSAtomRef(), mgr.FromUTF8String(nullptr, 4));
+    EXPECT_EQ(QVPSAtomRef(), mgr.FromUTF8String("", 0));
+}
+
 TEST(AtomTest, ManyAtomsSurviveGrowth) {
     QVPSAtomMgr mgr(Descriptor(), 4);
     std::vector<QVPSAtomRef> refs;

@@ -96,6 +96,54 @@ TEST(UTF8Test, MalformedInputFailsWithItsCode) {
     }
 }
 
+// Standard UTF-8 and the modified form spell one text alike but for
+// characters past U+FFFF and U+0000: those are respelled, all else is kept,
+// bytes that spell nothing included.
+TEST(UTF8Test, RespellsStandardFormsAsTheModifiedOnes) {
+    const std::string pair10000("\xED\xA0\x80\xED\xB0\x80");
+    const std::string pair1F600("\xED\xA0\xBD\xED\xB8\x80");
+    struct Case {
+        std::string bytes;
+        bool respelled;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", false, ""},
+        {"name", false, "name"},
+        {"\xC3\xA9\xE2\x82\xAC", false, ""},        // two and three bytes: alike in both forms
+        {pair10000, false, ""},                       // already the modified form
+        {"a\xF0\x90\x80\x80", true, "a" + pair10000},
+        {"\xF0\x9F\x98\x80", true, pair1F600},
+        {"\xF0\x90\x80\x80\xF0\x9F\x98\x80z", true, pair10000 + pair1F600 + "z"},
+        {pair10000 + "\xF0\x90\x80\x80", true, pair10000 + pair10000},
+        {std::string("a\0b", 3), true, "a\xC0\x80" "b"},
+        {"\xF4\x8F\xBF\xBF", true, "\xED\xAF\xBF\xED\xBF\xBF"},  // U+10FFFF
+        // Spelling no character: overlong, past U+10FFFF, cut off, a bad
+        // continuation, no lead byte at all. Kept, and not respelled.
+        {"\xF0\x8F\xBF\xBF", false, ""},
+        {"\xF4\x90\x80\x80", false, ""},
+        {"\xF0\x90\x80", false, ""},
+        {"\xF0\x90\x41\x80", false, ""},
+        {"\xF8\x88\x80\x80\x80\xFF", false, ""},
+        {"\xFF\xF0\x90\x80\x80\xF0", true, "\xFF" + pair10000 + "\xF0"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "untouched";
+        EXPECT_EQ(c.respelled, QVPSUTF8::Respell(c.bytes.data(), uint32_t(c.bytes.size()), out)) << c.bytes;
+        EXPECT_EQ(c.respelled ? c.expected : std::string("untouched"), out) << c.bytes;
+        // The respelled form is the one of the text the bytes decode to.
+        if (c.respelled) {
+            std::u16string text(c.bytes.size(), u'\0');
+            try {
+                text.resize(QVPSUTF8::FromUTF8(c.bytes.data(), uint32_t(c.bytes.size()), &text[0]));
+            } catch (const QVPSException&) {
+                continue;   // bytes that spell nothing are in it
+            }
+            EXPECT_EQ(QVPSUTF8::ToUTF8String(text), out) << c.bytes;
+        }
+    }
+}
+
 TEST(UTF8Test, DeclaredCountEqualToByteCountTakesBytesAsUnits) {
     // Bytes are sign-extended, whatever the compiler's char: never read as
     // a sequence on this path.

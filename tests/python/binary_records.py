@@ -7,19 +7,30 @@ PLAIN_HEADER = b"VESKQUORIN\x02\x00"
 ZIP_HEADER = b"VESKQUORINZIP\x02\x00"
 
 
-class AtomWriter:
-    """The atom form: a first use spells the name out, later uses number it."""
+def standard_utf8(text):
+    return text.encode("utf-8")
 
-    def __init__(self):
+
+class AtomWriter:
+    """The atom form: a first use spells the name out, later uses number it.
+
+    spell gives the bytes of a name, standard UTF-8 unless told otherwise
+    (a writer of another kind may spell a character past U+FFFF in four
+    bytes or as two surrogates); a name given as bytes is spelled so. A name
+    spelled anew is a first use again.
+    """
+
+    def __init__(self, spell=standard_utf8):
         self.numbers = {}
+        self.spell = spell
 
     def __call__(self, name):
         if not name:
             return b"\x12"
-        if name in self.numbers:
-            return b"\x27" + bytes([self.numbers[name]])
-        self.numbers[name] = len(self.numbers)
-        data = name.encode("utf-8")
+        data = name if isinstance(name, bytes) else self.spell(name)
+        if data in self.numbers:
+            return b"\x27" + bytes([self.numbers[data]])
+        self.numbers[data] = len(self.numbers)
         return b"\x32" + bytes([len(data)]) + data
 
 

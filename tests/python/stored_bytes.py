@@ -38,22 +38,28 @@ def utf16_units(text):
     return [int.from_bytes(raw[i:i + 2], "little") for i in range(0, len(raw), 2)]
 
 
-def ustr(text):
-    """Unicode string (type 0x13): each UTF-16 unit in modified UTF-8."""
-    if not text:
-        return b"\x13"
+def modified_utf8(text):
+    """The writers' spelling of text: each UTF-16 unit on its own (a character
+    past U+FFFF as two three-byte surrogates), U+0000 as C0 80."""
     if text.isascii() and "\x00" not in text:  # one byte per unit: no need to go unit by unit
-        return _ustr_payload(len(text), text.encode("ascii"))
-    units = utf16_units(text)
+        return text.encode("ascii")
     out = bytearray()
-    for u in units:
+    for u in utf16_units(text):
         if 0x01 <= u <= 0x7F:
             out.append(u)
         elif u < 0x800:
             out += bytes([0xC0 | (u >> 6) & 0x1F, 0x80 | u & 0x3F])
         else:
             out += bytes([0xE0 | (u >> 12) & 0x0F, 0x80 | (u >> 6) & 0x3F, 0x80 | u & 0x3F])
-    return _ustr_payload(len(units), bytes(out))
+    return bytes(out)
+
+
+def ustr(text):
+    """Unicode string (type 0x13): each UTF-16 unit in modified UTF-8."""
+    if not text:
+        return b"\x13"
+    units = len(text) if text.isascii() else len(utf16_units(text))
+    return _ustr_payload(units, modified_utf8(text))
 
 
 def _ustr_payload(units, payload):

@@ -22,8 +22,9 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Quorin2
-from binary_records import PLAIN_HEADER, ZIP_HEADER, AtomWriter, binary_forms
-from stored_bytes import ustr
+from binary_records import PLAIN_HEADER, ZIP_HEADER, AtomWriter, binary_forms, standard_utf8
+from stored_bytes import modified_utf8, ustr
+from written_text import element_tree, repeated_attribute_names
 
 # Namespace name as written in a document -> as the module normalises it.
 URIS = {
@@ -101,7 +102,7 @@ def text_documents(draw):
 
 
 @st.composite
-def binary_documents(draw):
+def binary_documents(draw, prefixes=PREFIXES, locals_=LOCALS, spellings=(standard_utf8,)):
     """(plain binary stream, expected tree or None when it must be refused).
 
     Prefixes may be used before any declaration binds them and rebound later.
@@ -109,9 +110,10 @@ def binary_documents(draw):
     inside a namespace cannot be written as: such a stream is refused; so is
     one in which two attributes of one element written with different
     prefixes meet in one name. A record under the same written name as one
-    before it sets that attribute again.
+    before it sets that attribute again. Each atom's bytes are spelled one
+    of the given ways; a name is its characters, however spelled.
     """
-    atom = AtomWriter()
+    atom = AtomWriter(spell=lambda name: draw(st.sampled_from(spellings))(name))
     bindings = {}
     refused = False
 
@@ -123,19 +125,19 @@ def binary_documents(draw):
             uri = draw(st.sampled_from(sorted(URIS) + [""]))
             out += b"\x04" + atom("") + atom("xmlns") + ustr(uri)
             inherited = URIS.get(uri)
-        for prefix in draw(st.lists(st.sampled_from(PREFIXES), max_size=2, unique=True)):
+        for prefix in draw(st.lists(st.sampled_from(prefixes), max_size=2, unique=True)):
             uri = draw(st.sampled_from(sorted(URIS)))
             out += b"\x04" + atom("xmlns") + atom(prefix) + ustr(uri)
             bindings[prefix] = URIS[uri]
-        prefix = draw(st.sampled_from([""] + PREFIXES))
+        prefix = draw(st.sampled_from([""] + prefixes))
         namespace = inherited if not prefix else bindings.get(prefix)
-        local = draw(st.sampled_from(LOCALS))
+        local = draw(st.sampled_from(locals_))
         out += b"\x01" + atom(prefix) + atom(local)
         attributes = {}
         written_with = {}   # expanded name -> the prefix it was written with
         for _ in range(draw(st.integers(0, 3))):
-            a_prefix = draw(st.sampled_from([""] + PREFIXES))
-            a_local = draw(st.sampled_from(LOCALS + ["xmlns"]))
+            a_prefix = draw(st.sampled_from([""] + prefixes))
+            a_local = draw(st.sampled_from(locals_ + ["xmlns"]))
             a_namespace = namespace if not a_prefix else bindings.get(a_prefix)
             if (a_namespace is None and namespace is not None) or (a_namespace == namespace and a_local == "xmlns"):
                 refused = True
@@ -201,6 +203,28 @@ def test_names_survive_every_conversion_in_any_order(documents, random):
     random.shuffle(documents)
     for source, expected in documents:
         check(source, expected)
+
+
+# Names past U+FFFF, which a writer may spell either way (as two surrogates
+# of three bytes each, as this module's writers do, or in four bytes of
+# standard UTF-8), and a letter composed and decomposed, which stay two names.
+SPELLED_PREFIXES = ["p", "p\U00010000", "\U0001d400", "\u00e9", "e\u0301"]
+SPELLED_LOCALS = ["a", "a\U00010000", "\U00010000", "\u00e9", "e\u0301", "\U0001d400\U00010000"]
+
+
+@settings(max_examples=300, deadline=None, suppress_health_check=[HealthCheck.too_slow])
+@given(binary_documents(SPELLED_PREFIXES, SPELLED_LOCALS, (standard_utf8, modified_utf8)))
+def test_a_name_is_one_name_however_a_binary_spells_it(document):
+    # Python's parser knows no names past U+FFFF: the written text is read
+    # by pattern, and checked for what would make it no XML.
+    source, expected = document
+    if expected is None:
+        with pytest.raises(RuntimeError, match="^Parsing error$"):
+            Quorin2.FromBinary(source)
+        return
+    for form, text in written_forms(source).items():
+        assert repeated_attribute_names(text) == [], (form, source, text)
+        assert element_tree(text) == expected, (form, source, text)
 
 
 @pytest.mark.parametrize("before, source, expected", [

@@ -9,6 +9,7 @@ from hypothesis import HealthCheck, given, settings, strategies as st
 
 import Quorin2
 from stored_bytes import message, plain, translated_string
+from written_text import XML_NAMESPACE, resolved, unescape
 
 NAMES = st.sampled_from(["a", "b", "item", "x:node", "Ünïcode", "n-1", "_u"])
 # Characters XML 1.0 allows, without the line ends that attribute normalisation rewrites.
@@ -128,7 +129,6 @@ NOT_NCNAME = st.builds(lambda first, rest: first + rest, code_points(NAME_ONLY_R
 # process met for it, and these are made of any name characters.
 NAMESPACE_NAMES = st.sampled_from(["urn:prop-w", "urn:PROP-W", "http://prop.example/w", "http://PROP.example/w",
                                    "urn:prop-v"])
-XML_NAMESPACE = "http://www.w3.org/XML/1998/namespace"
 
 
 def is_ncname(part):
@@ -258,37 +258,6 @@ def test_names_of_every_character_class_are_kept_and_only_bad_ones_refused(drawn
     assert Quorin2.FromBinary(plain_form) == text
 
 
-def resolved(text):
-    """The XML text as this module writes it (one tag per line, quotes and
-    angle brackets escaped in values), as text pieces, "</>" for an end tag
-    and (namespace, local name, [(namespace, local name, value)]) for a start
-    tag, declarations left out. Prefixes are in scope as in XML; an unprefixed
-    attribute is in its element's namespace, as the module reads it."""
-    scopes = [{"": None, "xml": XML_NAMESPACE}]
-    for tag in re.finditer(r'<(/?)([^\s/>?]+)((?: [^ =]+="[^"]*")*)(/?)>|[^<]+|<', text.decode("utf-8")):
-        if tag.group(2) is None:   # text, or the "<" of the XML declaration
-            yield tag.group(0)
-            continue
-        if tag.group(1):
-            yield "</>"
-            scopes.pop()
-            continue
-        attributes = re.findall(r' ([^ =]+)="([^"]*)"', tag.group(3))
-        scope = dict(scopes[-1])
-        for name, value in attributes:
-            if name == "xmlns" or name.startswith("xmlns:"):
-                scope[name[6:]] = value or None
-        prefix, _, local = tag.group(2).rpartition(":")
-        namespace = scope.get(prefix)
-        yield namespace, local, [(scope.get(a_prefix) if a_prefix else namespace, a_local, value)
-                                 for name, value in attributes if not (name == "xmlns" or name.startswith("xmlns:"))
-                                 for a_prefix, _, a_local in [name.rpartition(":")]]
-        if not tag.group(4):
-            scopes.append(scope)
-        else:
-            yield "</>"
-
-
 def expanded(text):
     """The XML text as this module writes it, each name given as its
     namespace name and local name, declarations left out and attributes
@@ -302,18 +271,6 @@ def expanded(text):
             names = sorted(f"{{{a_namespace}}}{a_local}={value}" for a_namespace, a_local, value in attributes)
             out.append(f"<{{{namespace}}}{local} {' '.join(names)}>")
     return "".join(out)
-
-
-ENTITIES = {"quot": '"', "apos": "'", "lt": "<", "gt": ">", "amp": "&"}
-
-
-def unescape(value):
-    def character(reference):
-        name = reference.group(1)
-        if name.startswith("#x"):
-            return chr(int(name[2:], 16))
-        return chr(int(name[1:])) if name.startswith("#") else ENTITIES[name]
-    return re.sub(r"&(#x[0-9a-fA-F]+|#[0-9]+|quot|apos|lt|gt|amp);", character, value)
 
 
 def written_names(text):

@@ -113,11 +113,29 @@ def test_names_the_rules_cannot_write_or_keep_apart_fail_the_call(doc):
     ([(4, "", "xmlns", ustr("Vexar.xsd")), (1, "", "Version", None), (3, "", "Major", i32(1)),
       (3, "", "Major", i32(2))],
      b'<Version xmlns="file:///Vexar.xsd" Major="2" Minor="0" Patch="0" Build="0"/>'),
+    # A name is its characters, however the binary spells them: U+10000 as
+    # two three-byte surrogates, then in four bytes of standard UTF-8.
+    ([(1, "", "r", None), (3, "", b"a\xed\xa0\x80\xed\xb0\x80", ustr("1")), (3, "", b"a\xf0\x90\x80\x80", ustr("2"))],
+     '<r a\U00010000="2"/>'.encode()),
+    # So is a prefix: declared in both spellings, for two namespaces, the
+    # later binding holds, and both records name one attribute.
+    ([(4, "xmlns", b"p\xed\xa0\x80\xed\xb0\x80", ustr("urn:readme-s1")),
+      (4, "xmlns", b"p\xf0\x90\x80\x80", ustr("urn:readme-s2")), (1, "", "r", None),
+      (3, b"p\xf0\x90\x80\x80", "x", ustr("1")), (3, b"p\xed\xa0\x80\xed\xb0\x80", "x", ustr("2"))],
+     '<r xmlns:p\U00010000="file:///urn:readme-s2" p\U00010000:x="2"/>'.encode()),
 ])
 def test_a_binary_may_give_one_attribute_twice_under_one_written_name(parts, written):
     repeated = plain_records(*parts, (2, None))
     assert Quorin2.FromBinary(repeated) == HEADER + written + b"\r\n"
     assert text_round_trip(repeated) == HEADER + written + b"\r\n"
+
+
+@pytest.mark.parametrize("second, written", [(ustr("3"), b"1 2 3"), (b"\x20\x01\x23\x05", b"5")])
+def test_a_later_record_of_a_number_list_appends_text_and_a_list_replaces(second, written):
+    repeated = plain_records((4, "xmlns", "procres", ustr("procres")), (1, "procres", "DropletInfo", None),
+                             (3, "", "ColorName", ustr("c")), (3, "", "DropletList", ustr("1 2")),
+                             (3, "", "DropletList", second), (2, None))
+    assert b' DropletList="' + written + b'"' in Quorin2.FromBinary(repeated)
 
 
 def test_a_namespace_name_is_read_as_a_uri_and_written_as_first_met():

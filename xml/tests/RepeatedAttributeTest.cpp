@@ -145,6 +145,9 @@ TEST(RepeatedAttribute, AGeneratedMemberTakesTheSecondRecordAsItTookTheFirst)
     }
 }
 
+const std::string kPair = "\xED\xA0\x80\xED\xB0\x80";   // U+10000 as this module's writers spell it
+const std::string kFour = "\xF0\x90\x80\x80";           // and in standard UTF-8
+
 TEST(RepeatedAttribute, AnExtraAttributeKeepsTheSecondValue)
 {
     const std::string declare = "\x04" + A("xmlns") + A("rpt") + S("urn:repeat");
@@ -167,6 +170,20 @@ TEST(RepeatedAttribute, AnExtraAttributeKeepsTheSecondValue)
         // Past the names compared in place, and past the values that wait
         // before the table is made.
         {"among many", "\x01" + A("") + A("r") + many + Record("", "a7", S("x")) + "\x02", Name("a7"), "x", 40},
+        // One name, however a writer spelled its character past U+FFFF: as
+        // two surrogates of three bytes, or in four bytes of standard UTF-8.
+        {"a name in two spellings", "\x01" + A("") + A("r") + Record("", "a" + kPair, S("1")) +
+                                        Record("", "a" + kFour, S("2")) + "\x02",
+         Name(("a" + kPair).c_str()), "2", 1},
+        {"a name in two spellings among many", "\x01" + A("") + A("r") + many + Record("", "a" + kFour, S("1")) +
+                                                   Record("", "a" + kPair, S("2")) + "\x02",
+         Name(("a" + kPair).c_str()), "2", 41},
+        // The prefix declared twice, in both spellings: the later binding
+        // holds, and both records are written under the one name.
+        {"a prefix in two spellings", "\x04" + A("xmlns") + A("p" + kPair) + S("urn:repeat-1") + "\x04" +
+                                          A("xmlns") + A("p" + kFour) + S("urn:repeat") + "\x01" + A("") + A("r") +
+                                          Record("p" + kFour, "x", S("1")) + Record("p" + kPair, "x", S("2")) + "\x02",
+         Name("x", ns), "2", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
