@@ -81,17 +81,15 @@ endfunction()
 # from the folders of a library above it: CMake's graph and the sources'
 # both follow the one order, so neither can close a cycle.
 function(quorin_check_layers)
-  set(below)
+  # A link may still be added after this call (a later add_subdirectory, the
+  # end of the top-level file), so the links are looked at once the project's
+  # directory is done. A deferred call reads its arguments only when it runs,
+  # hence the list is written into it now.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorin_check_links ${ARGN})")
   set(folder_layers)
   set(layer 0)
   foreach(library IN LISTS ARGN)
-    get_target_property(linked ${library} LINK_LIBRARIES)
-    foreach(other IN LISTS ARGN)
-      if(other IN_LIST linked AND NOT other IN_LIST below)
-        message(FATAL_ERROR "library ${library} links ${other}, which is not in a layer below it")
-      endif()
-    endforeach()
-    list(APPEND below ${library})
     # A library that quorin_library did not make is its own folder.
     get_target_property(folders ${library} QUORIN_FOLDERS)
     if(NOT folders)
@@ -108,5 +106,71 @@ function(quorin_check_layers)
     add_test(NAME layering
              COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDERS=${folder_layers}
                      -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake)
+  endif()
+endfunction()
+
+# quorin_check_links(<library>...): the link half of quorin_check_layers.
+#
+# Both link properties count: a PRIVATE link of a static library shows only
+# in LINK_LIBRARIES, an INTERFACE one only in INTERFACE_LINK_LIBRARIES. Each
+# entry is read as text, generator expressions and all, and every target
+# named anywhere in it counts, whatever configuration or condition it hangs
+# on: a link that only a Debug build makes still closes a cycle there. A
+# target that is not a layer (an ALIAS, an INTERFACE library, an imported
+# one) is followed to what it links, so no layer hides behind it.
+function(quorin_check_links)
+  set(faults)
+  foreach(library IN LISTS ARGN)
+    list(FIND ARGN ${library} rank)
+    set(queue ${library})
+    set(seen ${library})
+    set(through_${library})
+    while(queue)
+      list(POP_FRONT queue target)
+      set(entries)
+      foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(value ${target} ${property})
+        if(NOT value STREQUAL "value-NOTFOUND")
+          list(APPEND entries ${value})
+        endif()
+      endforeach()
+      # Names end at the punctuation of generator expressions ($<LINK_ONLY:x>,
+      # $<LINK_LIBRARY:WHOLE_ARCHIVE,x>) and of the ::@(...) marks CMake puts
+      # around links made from another directory, so that only whole names
+      # match: xml is neither libxml2 nor xml_tests. The "::" inside a name
+      # such as ZLIB::ZLIB holds; a newline is in no name.
+      string(REPLACE "::" "\n" entries "${entries}")
+      string(REGEX REPLACE "[$<>:,]" ";" names "${entries}")
+      string(REPLACE "\n" "::" names "${names}")
+      foreach(name IN LISTS names)
+        if(name STREQUAL "" OR NOT TARGET "${name}")
+          continue()
+        endif()
+        get_target_property(aliased ${name} ALIASED_TARGET)
+        if(aliased)
+          set(name ${aliased})
+        endif()
+        if(name IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${name})
+        list(FIND ARGN ${name} other_rank)
+        if(other_rank EQUAL -1)
+          set(through_${name} ${through_${target}} ${name})
+          list(APPEND queue ${name})
+        elseif(NOT other_rank LESS rank)
+          set(how "")
+          if(through_${target})
+            list(JOIN through_${target} ", " how)
+            set(how " through ${how}")
+          endif()
+          list(APPEND faults "library ${library} links ${name}${how}, which is not in a layer below it")
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n" faults)
+    message(FATAL_ERROR "${faults}")
   endif()
 endfunction()

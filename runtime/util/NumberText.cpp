@@ -367,8 +367,10 @@ double parseDouble(const char* text, const char** end)
                 exponent = exponent > (INT32_MAX - digit) / 10 ? INT32_MAX : exponent * 10 + digit;
                 ++p;
             }
-            // Repeated multiplication, not a power function; stops once the
-            // value can no longer change.
+            // Repeated multiplication, not a power function, as stored
+            // documents were read: each product is rounded, so the result
+            // may lie off the nearest double. Stops once the value is 0 or
+            // infinite and can no longer change.
             const double factor = negativeExponent ? 0.1 : 10;
             for (int32_t i = 0; i < exponent && value != 0 && !std::isinf(value); ++i)
                 value *= factor;

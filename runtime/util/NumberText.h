@@ -19,8 +19,14 @@ int32_t formatDouble(char* target, double value, char notation, int32_t capacity
 // Reads [blanks/tabs][sign]digits[.digits][(e|E)[sign]digits]. Never fails:
 // text without digits gives 0; *end (when given) receives where reading stopped.
 // Digit by digit, as the writer's counterpart: the fixed-notation text of any
-// double (precision 6) reads back as one that writes the same text. A whole
-// part of 2^53 or more reads, with its fraction, as the nearest double.
+// double (precision 6) reads back as one that writes the same text. From a
+// whole part of 2^53 on, the digits before any exponent, whole part and
+// fraction rounded together once, read as the nearest double. An exponent is
+// then applied as stored documents were read: one multiplication by 10 or by
+// 0.1 per unit, each rounded. So a text with an exponent need not read as the
+// nearest double but may end some units of the last place away:
+// 9007199254740993.5e-1 reads as 900719925474099.5 (its digits give
+// 9007199254740994, times 0.1), not as the nearest double, 900719925474099.375.
 double parseDouble(const char* text, const char** end = nullptr);
 
 // Reads [white space][sign]digits from [text, end) as the C library's atoi

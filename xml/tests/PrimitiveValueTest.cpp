@@ -10,6 +10,7 @@
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSAtom.h"
 #include "util/Exceptions.h"
+#include "util/tests/NumberReaderSteps.h"
 #include "xml/inc/QV_XMLPrimitiveDatatypes.h"
 #include "xml/tests/ValueTestSupport.h"
 #include "xml/tests/XMLTestSupport.h"
@@ -68,26 +69,36 @@ TEST(PrimitiveValueTest, RealBinaryFormsReadBackRounded)
 // it was written from, through the text as through the binary form.
 TEST(PrimitiveValueTest, RealKeepsLargeValuesAndReadsBackItsOwnText)
 {
+    using ReaderSteps::WithExponent;
+    using ReaderSteps::WithFraction;
     struct Case {
         const char16_t* text;
         double stored;
+        bool nearest;  // whether that is the nearest double to the text
     } cases[] = {
-        // Scaled by 10^4 first, these overflowed. An exponent is applied by
-        // repeated multiplication, which ends a few bits off the nearest double.
-        {u"9e304", 8.999999999999998e304},
-        {u"-1.7976931348623157e308", -1.7976931348623145e308},
+        // Scaled by 10^4 first, these overflowed. The exponent is applied as
+        // stored documents were read, one rounded multiplication per unit,
+        // and ends off the nearest double: the values are those steps (see
+        // util/tests/NumberReaderSteps.h), not the nearest doubles. All lie
+        // beyond 2^39, where there is no fourth decimal to round.
+        {u"9e304", WithExponent(9, 304), false},  // 8.999999999999998e304
+        {u"-1.7976931348623157e308", -WithExponent(WithFraction(1, "7976931348623157"), 308),
+         false},  // -1.7976931348623145e308
         // Written as plain digits longer than 31 characters.
-        {u"1e31", 9.999999999999999e30},
-        {u"1.5e40", 1.4999999999999996e40},
-        {u"1e300", 1.0000000000000002e300},
-        {u"12345678901234567890123456789012.5", 12345678901234567890123456789012.0},
+        {u"1e31", WithExponent(1, 31), false},              // 9.999999999999999e30
+        {u"1.5e40", WithExponent(1.5, 40), false},          // 1.4999999999999996e40
+        {u"1e300", WithExponent(1, 300), false},            // 1.0000000000000002e300
+        {u"12345678901234567890123456789012.5", 12345678901234567890123456789012.0, true},
         // Scaling and back gave it a fraction.
-        {u"123456789012345", 123456789012345.0},
+        {u"123456789012345", 123456789012345.0, true},
         // The scaled value, rounded to a half, decided the rounding alone.
-        {u"352741164455.8483", 352741164455.8483},
-        {u"1e-7", 0.0},
+        {u"352741164455.8483", 352741164455.8483, true},
+        {u"1e-7", 0.0, false},  // four decimals
     };
     for (const Case& c : cases) {
+        const std::u16string wide = c.text;
+        const std::string text(wide.begin(), wide.end());
+        EXPECT_EQ(c.nearest, c.stored == ReaderSteps::Nearest(text)) << text;
         XMLPD_Real r(c.text);
         EXPECT_EQ(r.GetValue(), c.stored) << TextOf(r);
         const std::string written = TextOf(r);
