@@ -171,11 +171,45 @@ namespace {
 // (a four-byte lead or no lead at all). One compare: 0x00 wraps to 0xFF.
 inline bool MaySpellOtherwise(unsigned char b) { return static_cast<unsigned char>(b - 1) >= 0xEF; }
 
+inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
 // The character of the shortest four-byte sequence at p (n bytes left), or 0.
 uint32_t FourByteCharacter(const unsigned char* p, uint32_t n) {
-    if (n < 4 || p[0] > 0xF4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80) return 0;
+    if (n < 4 || p[0] < 0xF0 || p[0] > 0xF4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) ||
+        !IsContinuation(p[3]))
+        return 0;
     uint32_t c = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
     return c >= 0x10000 && c <= 0x10FFFF ? c : 0;
+}
+
+// Whether every sequence is a shortest form of standard UTF-8 or of the
+// modified form (C0 80, surrogates in three bytes): text in either spelling.
+// Other bytes are read as Latin-1 where text is written, byte by byte, so
+// they are kept as they came, with whatever surrounds them.
+bool SpellsText(const unsigned char* p, uint32_t n) {
+    uint32_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        uint32_t length;
+        if (c < 0x80) {
+            length = 1;
+        } else if (c == 0xC0 || (c >= 0xC2 && c <= 0xDF)) {
+            length = 2;
+            if (c == 0xC0 && (n - i < 2 || p[i + 1] != 0x80)) return false;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0 && n - i >= 2 && p[i + 1] < 0xA0) return false;
+        } else if (FourByteCharacter(p + i, n - i) != 0) {
+            length = 4;
+        } else {
+            return false;
+        }
+        if (n - i < length) return false;
+        for (uint32_t k = 1; k < length; ++k)
+            if (!IsContinuation(p[i + k])) return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace
@@ -184,30 +218,27 @@ bool QVPSUTF8::Respell(const char* bytes, uint32_t n, std::string& respelled) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
     uint32_t i = 0;
     while (i < n && !MaySpellOtherwise(p[i])) ++i;
-    if (i == n) return false;
+    if (i == n || !SpellsText(p, n)) return false;
     std::string out;
     // A four-byte sequence becomes six bytes: at most half as long again.
     out.reserve(n + n / 2 + 1);
     uint32_t copied = 0;
     for (; i < n; ++i) {
         if (!MaySpellOtherwise(p[i])) continue;
-        if (p[i] == 0) {
-            out.append(bytes + copied, i - copied);
-            out.append("\xC0\x80", 2);
-            copied = i + 1;
-            continue;
-        }
-        const uint32_t c = FourByteCharacter(p + i, n - i);
-        if (c == 0) continue;
         out.append(bytes + copied, i - copied);
-        char pair[6];
-        EncodeUnit(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)), pair);
-        EncodeUnit(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)), pair + 3);
-        out.append(pair, 6);
-        i += 3;
+        if (p[i] == 0) {
+            out.append("\xC0\x80", 2);
+        } else {
+            // Text throughout: this byte opens a four-byte sequence.
+            const uint32_t c = FourByteCharacter(p + i, n - i) - 0x10000;
+            char pair[6];
+            EncodeUnit(static_cast<char16_t>(0xD800 + (c >> 10)), pair);
+            EncodeUnit(static_cast<char16_t>(0xDC00 + (c & 0x3FF)), pair + 3);
+            out.append(pair, 6);
+            i += 3;
+        }
         copied = i + 1;
     }
-    if (copied == 0) return false;   // only bytes that spell nothing
     out.append(bytes + copied, n - copied);
     respelled = std::move(out);
     return true;

@@ -27,8 +27,9 @@ public:
     // that one text has one spelling (and one atom), this writes the form
     // above of such bytes into `respelled` and returns true. It returns
     // false, touching nothing, when there is nothing to respell (no byte is
-    // 0x00 or 0xF0 and above, as in every ASCII name). Bytes that spell no
-    // character in either form are kept as they are.
+    // 0x00 or 0xF0 and above, as in every ASCII name) or when the bytes
+    // spell no text in either form (an overlong or cut-off sequence, a byte
+    // that begins none): those are kept as they came.
     static bool Respell(const char* bytes, uint32_t n, std::string& respelled);
 
     // Decodes B bytes into destination, which holds at least B units; the

@@ -98,7 +98,7 @@ TEST(UTF8Test, MalformedInputFailsWithItsCode) {
 
 // Standard UTF-8 and the modified form spell one text alike but for
 // characters past U+FFFF and U+0000: those are respelled, all else is kept,
-// bytes that spell nothing included.
+// and bytes that spell no text are kept whole.
 TEST(UTF8Test, RespellsStandardFormsAsTheModifiedOnes) {
     const std::string pair10000("\xED\xA0\x80\xED\xB0\x80");
     const std::string pair1F600("\xED\xA0\xBD\xED\xB8\x80");
@@ -118,14 +118,19 @@ TEST(UTF8Test, RespellsStandardFormsAsTheModifiedOnes) {
         {pair10000 + "\xF0\x90\x80\x80", true, pair10000 + pair10000},
         {std::string("a\0b", 3), true, "a\xC0\x80" "b"},
         {"\xF4\x8F\xBF\xBF", true, "\xED\xAF\xBF\xED\xBF\xBF"},  // U+10FFFF
-        // Spelling no character: overlong, past U+10FFFF, cut off, a bad
-        // continuation, no lead byte at all. Kept, and not respelled.
+        // Spelling no text in either form: overlong, past U+10FFFF, cut off,
+        // a bad continuation, no lead byte at all. Kept whole as they came,
+        // with the characters beside them: where such bytes are written as
+        // text, each is taken on its own.
         {"\xF0\x8F\xBF\xBF", false, ""},
         {"\xF4\x90\x80\x80", false, ""},
         {"\xF0\x90\x80", false, ""},
         {"\xF0\x90\x41\x80", false, ""},
         {"\xF8\x88\x80\x80\x80\xFF", false, ""},
-        {"\xFF\xF0\x90\x80\x80\xF0", true, "\xFF" + pair10000 + "\xF0"},
+        {"\xFF\xF0\x90\x80\x80", false, ""},
+        {std::string("\xC1\x81\0", 3), false, ""},
+        {std::string("\0\xE0\x80\x80", 4), false, ""},
+        {std::string("\xC3\0", 2), false, ""},
     };
     for (const Case& c : cases) {
         std::string out = "untouched";
@@ -134,11 +139,7 @@ TEST(UTF8Test, RespellsStandardFormsAsTheModifiedOnes) {
         // The respelled form is the one of the text the bytes decode to.
         if (c.respelled) {
             std::u16string text(c.bytes.size(), u'\0');
-            try {
-                text.resize(QVPSUTF8::FromUTF8(c.bytes.data(), uint32_t(c.bytes.size()), &text[0]));
-            } catch (const QVPSException&) {
-                continue;   // bytes that spell nothing are in it
-            }
+            text.resize(QVPSUTF8::FromUTF8(c.bytes.data(), uint32_t(c.bytes.size()), &text[0]));
             EXPECT_EQ(QVPSUTF8::ToUTF8String(text), out) << c.bytes;
         }
     }
