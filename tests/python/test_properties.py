@@ -43,12 +43,21 @@ def document(root):
 @settings(max_examples=100, deadline=None, suppress_health_check=[HealthCheck.too_slow])
 @given(elements())
 def test_documents_round_trip_through_every_form(root):
+    # Unbound attributes go out in the order of a hash table whose slots
+    # follow the names the process met before, and where names share a slot,
+    # the order the element took them in (see the README): a conversion may
+    # list them otherwise than its source did, and only then may two forms
+    # differ.
+    def same(text, other):
+        return text == other or expanded(text) == expanded(other)
+
     source = document(root)
     compressed = Quorin2.ToBinary(source)
     text = Quorin2.FromBinary(compressed)
-    assert Quorin2.FromBinary(source) == text
-    assert Quorin2.ToBinary(text) == compressed
-    assert Quorin2.FromBinary(text) == text
+    assert same(Quorin2.FromBinary(source), text)
+    again = Quorin2.ToBinary(text)
+    assert again == compressed or same(Quorin2.FromBinary(again), text)
+    assert same(Quorin2.FromBinary(text), text)
     plain_form = b"VESKQUORIN\x02\x00" + zlib.decompress(compressed[15:])
     assert Quorin2.FromBinary(plain_form) == text
 

@@ -192,6 +192,21 @@ def test_unbound_attributes_are_written_in_the_order_this_process_met_their_name
     assert sorted(re.findall(rb'(\w+)="(\d)"', text)) == sorted(re.findall(rb'(\w+)="(\d)"', doc))
 
 
+def test_unbound_attributes_sharing_a_slot_may_come_out_in_another_order():
+    # Fresh names each time, met in an order that makes some share a slot.
+    reordered = 0
+    for trial in range(40):
+        Quorin2.ToBinary(f"<readmeSlotV{trial}/>".encode())
+        for filler in range(trial):
+            Quorin2.ToBinary(f"<readmeSlotFill{trial}x{filler}/>".encode())
+        doc = f'<a readmeSlotV{trial}="1" readmeSlotW{trial}="2" readmeSlotN{trial}="3"/>'.encode()
+        text = Quorin2.FromBinary(doc)
+        again = Quorin2.FromBinary(Quorin2.ToBinary(doc))
+        assert sorted(re.findall(rb'(\w+)="(\d)"', again)) == sorted(re.findall(rb'(\w+)="(\d)"', text))
+        reordered += again != text
+    assert reordered > 0
+
+
 def width_doc(value):
     return f'<RMD:PropertySet xmlns:RMD="ResultMetadata.xsd" ID="p" Width="{value}"/>'.encode()
 
