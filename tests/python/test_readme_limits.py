@@ -193,18 +193,24 @@ def test_unbound_attributes_are_written_in_the_order_this_process_met_their_name
 
 
 def test_unbound_attributes_sharing_a_slot_may_come_out_in_another_order():
-    # Fresh names each time, met in an order that makes some share a slot.
-    reordered = 0
-    for trial in range(40):
-        Quorin2.ToBinary(f"<readmeSlotV{trial}/>".encode())
-        for filler in range(trial):
-            Quorin2.ToBinary(f"<readmeSlotFill{trial}x{filler}/>".encode())
-        doc = f'<a readmeSlotV{trial}="1" readmeSlotW{trial}="2" readmeSlotN{trial}="3"/>'.encode()
-        text = Quorin2.FromBinary(doc)
-        again = Quorin2.FromBinary(Quorin2.ToBinary(doc))
-        assert sorted(re.findall(rb'(\w+)="(\d)"', again)) == sorted(re.findall(rb'(\w+)="(\d)"', text))
-        reordered += again != text
-    assert reordered > 0
+    # In a process of its own, whose tables no larger element has grown:
+    # fresh names each time, met in orders that make some share a slot.
+    script = """if True:
+        import re, sys, Quorin2
+        reordered = 0
+        for trial in range(40):
+            Quorin2.ToBinary(f"<v{trial}/>".encode())
+            for filler in range(trial):
+                Quorin2.ToBinary(f"<f{trial}x{filler}/>".encode())
+            doc = f'<a v{trial}="1" w{trial}="2" n{trial}="3"/>'.encode()
+            text = Quorin2.FromBinary(doc)
+            again = Quorin2.FromBinary(Quorin2.ToBinary(doc))
+            assert sorted(re.findall(rb'(\\w+)="(\\d)"', again)) == sorted(re.findall(rb'(\\w+)="(\\d)"', text))
+            reordered += again != text
+        print(reordered)
+    """
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True).stdout
+    assert int(out) > 0
 
 
 def width_doc(value):
