@@ -70,24 +70,39 @@ function(quorin_tests name)
   add_executable(${name}_tests ${tsrcs})
   target_link_libraries(${name}_tests PRIVATE ${name} ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   # Labelled by library, for runs of a few libraries' tests alone.
-  gtest_discover_tests(${name}_tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${name})
+  quorin_discover_tests(${name}_tests ${name})
+endfunction()
+
+# quorin_discover_tests(<test program> <label>)
+#
+# Each GoogleTest test of the program becomes a CTest test when CTest runs
+# (the program lists them), labelled <label> and run in UTC under C.UTF-8.
+# The properties are set on the list of discovered tests by a file of our
+# own that CTest reads after the discovery: handed to gtest_discover_tests,
+# CMake 3.25 spreads a property's list value over several arguments, so the
+# environment kept TZ alone and LABELS was lost (`ctest -L` selected nothing).
+function(quorin_discover_tests program label)
+  gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST TEST_LIST ${program}_TESTS)
+  set(properties ${CMAKE_CURRENT_BINARY_DIR}/${program}_properties.cmake)
+  file(WRITE ${properties}
+    "if(${program}_TESTS)\n"
+    "  set_tests_properties(\${${program}_TESTS} PROPERTIES\n"
+    "    ENVIRONMENT \"TZ=UTC;LC_ALL=C.UTF-8\" LABELS [==[${label}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
 
 # quorin_check_layers(<library>...): the libraries named lowest layer first.
-# Configuring fails where one links a library that is not below it, and the
-# test `layering` fails where a file in a library's folders includes a header
-# from the folders of a library above it: CMake's graph and the sources'
-# both follow the one order, so neither can close a cycle.
+# Configuring fails where one links a library that is not below it (see
+# CheckLinks.cmake), and the test `layering` fails where a file in a
+# library's folders includes a header from the folders of a library above it
+# or spells a header otherwise than by its one path (see CheckLayering.cmake):
+# CMake's graph and the sources' both follow the one order, so neither can
+# close a cycle. The tests `layering_checks_*` run both checks on fixtures.
 function(quorin_check_layers)
-  # A link may still be added after this call (a later add_subdirectory, the
-  # end of the top-level file), so the links are looked at once the project's
-  # directory is done. A deferred call reads its arguments only when it runs,
-  # hence the list is written into it now.
-  cmake_language(EVAL CODE
-    "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL quorin_check_links ${ARGN})")
+  quorin_check_links(${ARGN})
   set(folder_layers)
+  set(include_roots)
   set(layer 0)
   foreach(library IN LISTS ARGN)
     # A library that quorin_library did not make is its own folder.
