@@ -1,10 +1,25 @@
-# cmake -DROOT=<source tree> -DFOLDERS=<folder>=<layer>,... -P CheckLayering.cmake
+# cmake -DROOT=<source tree> -DFOLDERS=<folder>=<layer>,... -DINCLUDE_ROOTS=<folder>,...
+#       -P CheckLayering.cmake
 #
-# Fails when a file under one of FOLDERS (its tests and benchmarks too)
-# includes a header as "<name>/..." from a folder of a higher layer, where
-# <name> is that folder's last component (its library's include root holds
-# it: runtime/util is included as "util/..."). The layers are numbered lowest
-# first; folders of one layer may include each other's headers.
+# Checks every #include in the files under FOLDERS (their tests and
+# benchmarks too). Layers are numbered lowest first; folders of one layer may
+# include each other's headers. An include is found as the compiler finds it:
+# a "quoted" one beside the including file first, then under each of
+# INCLUDE_ROOTS (folders relative to ROOT, "." for ROOT itself). It fails the
+# check where it finds a header
+#  - in a folder of a higher layer, or in the tree outside every folder;
+#  - by another spelling than the header's one: its path from the deepest
+#    include root that holds it (runtime/util/Exceptions.h is "util/...",
+#    never "runtime/util/..." nor, beside it, "Exceptions.h").
+# An include found nowhere in the tree (a system header, a generated one)
+# counts by its first component where that is a folder's last one:
+# "schemas/..." is of the schemas layer.
+foreach(variable ROOT FOLDERS INCLUDE_ROOTS)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "CheckLayering.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
 string(REPLACE "," ";" entries "${FOLDERS}")
 set(folders)
 foreach(entry IN LISTS entries)
@@ -12,26 +27,105 @@ foreach(entry IN LISTS entries)
     message(FATAL_ERROR "not <folder>=<layer>: ${entry}")
   endif()
   set(folder ${CMAKE_MATCH_1})
-  set(layer ${CMAKE_MATCH_2})
   cmake_path(GET folder FILENAME name)
-  set(layer_of_${name} ${layer})
-  set(layer_of_folder_${folder} ${layer})
+  set(layer_of_${name} ${CMAKE_MATCH_2})
+  set(layer_of_folder_${folder} ${CMAKE_MATCH_2})
   list(APPEND folders ${folder})
 endforeach()
 
-set(include_pattern "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\"<>/]+)/")
+# Deepest first, so that the first root holding a header gives its spelling.
+string(REPLACE "," ";" roots "${INCLUDE_ROOTS}")
+set(ranked)
+foreach(root IN LISTS roots)
+  cmake_path(ABSOLUTE_PATH root BASE_DIRECTORY ${ROOT} NORMALIZE)
+  string(REGEX REPLACE "/$" "" root "${root}")
+  string(REGEX MATCHALL "/" slashes "${root}")
+  list(LENGTH slashes depth)
+  math(EXPR depth "1000 + ${depth}")
+  list(APPEND ranked "${depth}|${root}")
+endforeach()
+list(SORT ranked ORDER DESCENDING)
+set(roots)
+foreach(entry IN LISTS ranked)
+  string(REGEX REPLACE "^[0-9]+\\|" "" root "${entry}")
+  list(APPEND roots ${root})
+endforeach()
+
+# The folder (of FOLDERS) that holds a path relative to ROOT, or "".
+function(folder_of path out)
+  set(found "")
+  foreach(folder IN LISTS folders)
+    string(LENGTH "${folder}" length)
+    string(LENGTH "${found}" found_length)
+    if(path MATCHES "^${folder}/" AND length GREATER found_length)
+      set(found ${folder})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+set(include_pattern "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
 set(faults)
 set(checked 0)
 foreach(folder IN LISTS folders)
+  set(layer ${layer_of_folder_${folder}})
   file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
   foreach(file IN LISTS files)
+    # A file of a folder nested in this one is that folder's.
+    folder_of(${file} owner)
+    if(NOT owner STREQUAL folder)
+      continue()
+    endif()
+    get_filename_component(beside ${ROOT}/${file} DIRECTORY)
     file(STRINGS ${ROOT}/${file} lines REGEX "${include_pattern}")
     foreach(line IN LISTS lines)
       string(REGEX MATCH "${include_pattern}" found "${line}")
-      set(included ${CMAKE_MATCH_1})
+      set(spelling ${CMAKE_MATCH_2})
+      set(places ${roots})
+      if(CMAKE_MATCH_1 STREQUAL "\"")
+        list(PREPEND places ${beside})
+      endif()
+      set(header "")
+      foreach(place IN LISTS places)
+        if(EXISTS ${place}/${spelling} AND NOT IS_DIRECTORY ${place}/${spelling})
+          cmake_path(ABSOLUTE_PATH spelling BASE_DIRECTORY ${place} NORMALIZE OUTPUT_VARIABLE header)
+          break()
+        endif()
+      endforeach()
       math(EXPR checked "${checked} + 1")
-      if(DEFINED layer_of_${included} AND layer_of_${included} GREATER layer_of_folder_${folder})
-        list(APPEND faults "${file} (${folder}, layer ${layer_of_folder_${folder}}) includes ${included}/ (layer ${layer_of_${included}}): ${line}")
+      set(where "${file} (layer ${layer}): ${line}")
+
+      set(in_tree NO)
+      if(header)
+        cmake_path(IS_PREFIX ROOT "${header}" NORMALIZE in_tree)
+      endif()
+      if(NOT in_tree)
+        # Not in the tree: its first component may still name a folder.
+        if(spelling MATCHES "^([^/]+)/")
+          set(included ${CMAKE_MATCH_1})
+          if(DEFINED layer_of_${included} AND layer_of_${included} GREATER layer)
+            list(APPEND faults "${where}\n    includes ${included}/ of layer ${layer_of_${included}}")
+          endif()
+        endif()
+        continue()
+      endif()
+
+      foreach(root IN LISTS roots)
+        cmake_path(IS_PREFIX root "${header}" NORMALIZE held)
+        if(held)
+          cmake_path(RELATIVE_PATH header BASE_DIRECTORY ${root} OUTPUT_VARIABLE one_spelling)
+          break()
+        endif()
+      endforeach()
+      if(NOT spelling STREQUAL one_spelling)
+        list(APPEND faults "${where}\n    spells \"${one_spelling}\" otherwise")
+      endif()
+      cmake_path(RELATIVE_PATH header BASE_DIRECTORY ${ROOT} OUTPUT_VARIABLE relative)
+      folder_of(${relative} target)
+      if(target STREQUAL "")
+        list(APPEND faults "${where}\n    includes ${relative}, which is in no library's folder")
+      elseif(layer_of_folder_${target} GREATER layer)
+        list(APPEND faults "${where}\n    includes ${relative} of layer ${layer_of_folder_${target}}")
       endif()
     endforeach()
   endforeach()
@@ -39,6 +133,6 @@ endforeach()
 
 if(faults)
   list(JOIN faults "\n  " shown)
-  message(FATAL_ERROR "includes that point up a layer:\n  ${shown}")
+  message(FATAL_ERROR "includes that point up a layer or spell a header otherwise:\n  ${shown}")
 endif()
-message(STATUS "${checked} includes of ${FOLDERS}: none points up a layer")
+message(STATUS "${checked} includes in ${FOLDERS}: each spelt one way, none pointing up a layer")

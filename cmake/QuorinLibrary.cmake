@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/CheckLinks.cmake)
+
 # quorin_library(<name> [FOLDERS <dirs>...] [DEPENDS <targets>...])
 #
 # One static library per layer: every *.cpp beside the CMakeLists.txt, or in
@@ -114,78 +116,35 @@ function(quorin_check_layers)
       cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
       list(APPEND folder_layers "${folder}=${layer}")
     endforeach()
+    # The include roots in the source tree; generated headers have theirs in
+    # the build tree, which may lie inside the source tree.
+    get_target_property(directories ${library} INCLUDE_DIRECTORIES)
+    foreach(directory IN LISTS directories)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${directory}" NORMALIZE in_source)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${directory}" NORMALIZE in_build)
+      if(in_source AND NOT in_build)
+        cmake_path(RELATIVE_PATH directory BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+        if(directory STREQUAL "")
+          set(directory .)
+        endif()
+        list(APPEND include_roots ${directory})
+      endif()
+    endforeach()
     math(EXPR layer "${layer} + 1")
   endforeach()
+  list(REMOVE_DUPLICATES include_roots)
   if(QUORIN_BUILD_TESTS)
     list(JOIN folder_layers "," folder_layers)
+    list(JOIN include_roots "," include_roots)
     add_test(NAME layering
              COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DFOLDERS=${folder_layers}
-                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake)
-  endif()
-endfunction()
-
-# quorin_check_links(<library>...): the link half of quorin_check_layers.
-#
-# Both link properties count: a PRIVATE link of a static library shows only
-# in LINK_LIBRARIES, an INTERFACE one only in INTERFACE_LINK_LIBRARIES. Each
-# entry is read as text, generator expressions and all, and every target
-# named anywhere in it counts, whatever configuration or condition it hangs
-# on: a link that only a Debug build makes still closes a cycle there. A
-# target that is not a layer (an ALIAS, an INTERFACE library, an imported
-# one) is followed to what it links, so no layer hides behind it.
-function(quorin_check_links)
-  set(faults)
-  foreach(library IN LISTS ARGN)
-    list(FIND ARGN ${library} rank)
-    set(queue ${library})
-    set(seen ${library})
-    set(through_${library})
-    while(queue)
-      list(POP_FRONT queue target)
-      set(entries)
-      foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-        get_target_property(value ${target} ${property})
-        if(NOT value STREQUAL "value-NOTFOUND")
-          list(APPEND entries ${value})
-        endif()
-      endforeach()
-      # Names end at the punctuation of generator expressions ($<LINK_ONLY:x>,
-      # $<LINK_LIBRARY:WHOLE_ARCHIVE,x>) and of the ::@(...) marks CMake puts
-      # around links made from another directory, so that only whole names
-      # match: xml is neither libxml2 nor xml_tests. The "::" inside a name
-      # such as ZLIB::ZLIB holds; a newline is in no name.
-      string(REPLACE "::" "\n" entries "${entries}")
-      string(REGEX REPLACE "[$<>:,]" ";" names "${entries}")
-      string(REPLACE "\n" "::" names "${names}")
-      foreach(name IN LISTS names)
-        if(name STREQUAL "" OR NOT TARGET "${name}")
-          continue()
-        endif()
-        get_target_property(aliased ${name} ALIASED_TARGET)
-        if(aliased)
-          set(name ${aliased})
-        endif()
-        if(name IN_LIST seen)
-          continue()
-        endif()
-        list(APPEND seen ${name})
-        list(FIND ARGN ${name} other_rank)
-        if(other_rank EQUAL -1)
-          set(through_${name} ${through_${target}} ${name})
-          list(APPEND queue ${name})
-        elseif(NOT other_rank LESS rank)
-          set(how "")
-          if(through_${target})
-            list(JOIN through_${target} ", " how)
-            set(how " through ${how}")
-          endif()
-          list(APPEND faults "library ${library} links ${name}${how}, which is not in a layer below it")
-        endif()
-      endforeach()
-    endwhile()
-  endforeach()
-  if(faults)
-    list(JOIN faults "\n" faults)
-    message(FATAL_ERROR "${faults}")
+                     -DINCLUDE_ROOTS=${include_roots} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake)
+    add_test(NAME layering_checks_includes
+             COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layering_checks/includes
+                     -P ${PROJECT_SOURCE_DIR}/cmake/tests/IncludeCheckTest.cmake)
+    add_test(NAME layering_checks_links
+             COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layering_checks/links
+                     -DGENERATOR=${CMAKE_GENERATOR} -DCOMPILER=${CMAKE_C_COMPILER}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/tests/LinkCheckTest.cmake)
   endif()
 endfunction()

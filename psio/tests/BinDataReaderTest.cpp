@@ -13,7 +13,7 @@
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSException.h"
 #include "psutil/QVPSKeyMgr.h"
-#include "TestUtil.h"
+#include "psio/tests/TestUtil.h"
 
 // Records the largest single allocation while a test watches, so hostile
 // lengths can be shown not to reserve memory.

@@ -12,7 +12,7 @@
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSKeyMgr.h"
 #include "util/Exceptions.h"
-#include "TestUtil.h"
+#include "psio/tests/TestUtil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "psio/QVPS_StringOutputStream.h"
 #include "psio/QVPS_UTF8OutputWriter.h"
 #include "psutil/QVPSException.h"
-#include "TestUtil.h"
+#include "psio/tests/TestUtil.h"
 
 namespace {
 

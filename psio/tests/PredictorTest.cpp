@@ -9,7 +9,7 @@
 #include "psio/QVPS_StringInputStream.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSException.h"
-#include "TestUtil.h"
+#include "psio/tests/TestUtil.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "psutil/QVPSUTF8.h"
 #include "util/Exceptions.h"
 #include "util/Tracer.h"
-#include "TestUtil.h"
+#include "psio/tests/TestUtil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Product descriptions: the product, its parts and production sets, the
 // blocks they carry, and the parameter lists of the vexar schema they hold.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/products/CPROD.h"
 
 using namespace schematest;

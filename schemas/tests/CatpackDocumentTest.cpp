@@ -1,7 +1,7 @@
 // Category package documents: the package, its descriptions with the lookup
 // family, column information and the parameter and version children of the
 // other schemas.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/catpack.h"
 
 using namespace schematest;

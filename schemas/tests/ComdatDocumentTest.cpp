@@ -1,6 +1,6 @@
 // Component data documents: identifier, name, help id, version and
 // parameter data.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/comdat.h"
 
 using namespace schematest;

@@ -1,6 +1,6 @@
 // Component view documents: identifier, version, parameter description and
 // resource sharing groups.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/comview.h"
 
 using namespace schematest;

@@ -1,6 +1,6 @@
 // Colour splitter documents: two twin curve classes in two lists, ink limits
 // and curve properties.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/cs.h"
 
 using namespace schematest;

@@ -2,7 +2,7 @@
 // shares one list of the surface.
 #include <algorithm>
 
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/products/lyt.h"
 
 using namespace schematest;

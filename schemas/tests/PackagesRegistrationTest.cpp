@@ -1,7 +1,7 @@
 // What the category, resource, component and translation schema units leave
 // behind at load: namespaces, class registrations in table order, name
 // globals and enumeration constants.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/catpack.h"
 #include "schemas/packages/comdat.h"
 #include "schemas/packages/comview.h"

@@ -1,5 +1,5 @@
 // Processing resource documents: droplets per dot with their number lists.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/procres.h"
 
 using namespace schematest;

@@ -3,7 +3,7 @@
 // schema's order, with the element's own class's factories.
 #include <vector>
 
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/products/CPROD.h"
 #include "schemas/products/RMD.h"
 #include "schemas/products/lyt.h"

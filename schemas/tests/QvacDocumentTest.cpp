@@ -1,5 +1,5 @@
 // Action documents: the action with its hosts and parameter description.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/tasks/qvac.h"
 
 using namespace schematest;

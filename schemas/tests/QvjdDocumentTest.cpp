@@ -1,6 +1,6 @@
 // Whole job descriptions: every class of the schema through both directions,
 // the typed members they fill, copying, clearing and validation.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/jobs/qvjd.h"
 
 using namespace schematest;

@@ -4,7 +4,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/jobs/qvjd.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpace.h"

@@ -1,6 +1,6 @@
 // Operation documents: connectors, default user interface, connector
 // restrictions, and the element that shares its name with an attribute.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/tasks/qvop.h"
 
 using namespace schematest;

@@ -1,5 +1,5 @@
 // Result metadata: property sets and colour information through every class.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/products/RMD.h"
 
 using namespace schematest;

@@ -1,6 +1,6 @@
 // Resource package documents: packages with their typed parts, on-demand
 // flags and the parameter, validation and version children of other schemas.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/respack.h"
 
 using namespace schematest;

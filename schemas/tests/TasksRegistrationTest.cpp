@@ -3,7 +3,7 @@
 // enumeration constants.
 #include <vector>
 
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/tasks/qvac.h"
 #include "schemas/tasks/qvop.h"
 #include "schemas/tasks/tpcl.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "util/Exceptions.h"
 #include "schemas/tasks/tpcl.h"
 

@@ -1,6 +1,6 @@
 // Task processor group documents: operation flow, overrides with their
 // connectors, thread ids, actions, required parameters and restrictions.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/tasks/tpgr.h"
 
 using namespace schematest;

@@ -1,6 +1,6 @@
 // Translation table documents: modules with their translations and their own
 // version element.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/packages/trans.h"
 #include "schemas/products/ver.h"
 

@@ -1,6 +1,6 @@
 // Task descriptions: job contents, task operations with their work units and
 // resources, and the operation flow.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/tasks/qvac.h"
 #include "schemas/tasks/ttd.h"
 

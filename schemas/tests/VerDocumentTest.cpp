@@ -1,6 +1,6 @@
 // The version element: the smallest generated class, embedded by other
 // schemas and a document root of its own.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "schemas/products/ver.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"

@@ -1,6 +1,6 @@
 // Whole parameter descriptions: every class of the schema through both
 // directions, the root and its sections, copying, clearing and validation.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "xml/inc/QV_XMLNameSpace.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 

@@ -1,7 +1,7 @@
 // Parameter values, value lists, tuples, names and validations.
 #include <cmath>
 
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 
 using namespace schematest;
 

@@ -1,6 +1,6 @@
 // What the schema unit leaves behind at load: namespace, registrations,
 // name globals and enumeration constants.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 #include "xml/inc/QV_XMLClassRegistry.h"
 #include "xml/inc/QV_XMLNameSpaceMgr.h"
 

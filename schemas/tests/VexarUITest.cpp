@@ -1,6 +1,6 @@
 // UI entries, fields and groups with their layouts, translations, units and
 // variables; dependencies, lookups, option translations, constraints, version.
-#include "SchemaTestSupport.h"
+#include "schemas/tests/SchemaTestSupport.h"
 
 using namespace schematest;
 

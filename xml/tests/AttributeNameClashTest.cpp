@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 
 using namespace xmltest;
 

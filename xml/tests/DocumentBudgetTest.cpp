@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "xml/inc/QV_XMLDocumentBudget.h"
 #include "xml/inc/QV_XMLObjectPool.h"
 #include "xml/inc/XMLPD_Binary.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "psio/QVPS_StringInputStream.h"
 
 using namespace xmltest;

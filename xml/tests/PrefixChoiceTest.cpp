@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "xml/inc/QV_XMLNameCheck.h"
 
 using namespace xmltest;

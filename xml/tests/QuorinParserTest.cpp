@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "psio/QVPS_BufferedInputStream.h"
 #include "psio/QVPS_StringInputStream.h"
 #include "psutil/QVPSException.h"

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "xml/inc/QV_QuorinWriter.h"
 
 using namespace xmltest;

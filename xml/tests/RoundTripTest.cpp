@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "platform/tests/OnThreadStack.h"
 #include "xml/inc/QV_XMLAttributeTable.h"
 

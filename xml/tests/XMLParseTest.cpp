@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "xml/inc/QV_XMLDocNameSpaceMgr.h"
 
 using namespace xmltest;

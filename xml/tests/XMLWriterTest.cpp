@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "XMLTestSupport.h"
+#include "xml/tests/XMLTestSupport.h"
 #include "psio/QVPS_StringOutputStream.h"
 #include "psio/QVPS_UTF8OutputWriter.h"
 #include "psutil/QVPSException.h"
