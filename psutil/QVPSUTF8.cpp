@@ -184,8 +184,11 @@ uint32_t FourByteCharacter(const unsigned char* p, uint32_t n) {
 
 // Whether every sequence is a shortest form of standard UTF-8 or of the
 // modified form (C0 80, surrogates in three bytes): text in either spelling.
-// Other bytes are read as Latin-1 where text is written, byte by byte, so
-// they are kept as they came, with whatever surrounds them.
+// Other bytes are kept as they came, with whatever surrounds them: they have
+// no one text to respell. Where such bytes are written as text, FromUTF8
+// reads them leniently (an overlong form, or one of five or six bytes, as
+// the character it encodes), and bytes it refuses (a sequence cut off or
+// past U+10FFFF) go byte by byte, as Latin-1.
 bool SpellsText(const unsigned char* p, uint32_t n) {
     uint32_t i = 0;
     while (i < n) {
@@ -220,8 +223,9 @@ bool QVPSUTF8::Respell(const char* bytes, uint32_t n, std::string& respelled) {
     while (i < n && !MaySpellOtherwise(p[i])) ++i;
     if (i == n || !SpellsText(p, n)) return false;
     std::string out;
-    // A four-byte sequence becomes six bytes: at most half as long again.
-    out.reserve(n + n / 2 + 1);
+    // A four-byte sequence becomes six bytes and a zero byte two: at most
+    // twice as long.
+    out.reserve(2 * static_cast<size_t>(n));
     uint32_t copied = 0;
     for (; i < n; ++i) {
         if (!MaySpellOtherwise(p[i])) continue;

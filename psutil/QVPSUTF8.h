@@ -29,7 +29,11 @@ public:
     // false, touching nothing, when there is nothing to respell (no byte is
     // 0x00 or 0xF0 and above, as in every ASCII name) or when the bytes
     // spell no text in either form (an overlong or cut-off sequence, a byte
-    // that begins none): those are kept as they came.
+    // that begins none): those are kept as they came, so they stay an atom
+    // apart from the atom of whatever characters they may be read as. The
+    // name check refuses them; a token value holding them is written as
+    // FromUTF8 reads them where it can (C1 81 as "A"), else byte by byte.
+    // The respelled form may be twice as long: a zero byte becomes two.
     static bool Respell(const char* bytes, uint32_t n, std::string& respelled);
 
     // Decodes B bytes into destination, which holds at least B units; the

@@ -20,8 +20,11 @@ std::string NarrowAll(const char16_t* text, size_t length);
 std::string NarrowAll(const char16_t* text);
 // Each byte widened as an unsigned (Latin-1) unit.
 std::u16string WidenLatin1(const std::string& bytes);
-// The bytes of an atom decoded from modified UTF-8; bytes that do not decode
-// are widened as Latin-1 instead.
+// The bytes of an atom decoded as QVPSUTF8::FromUTF8 reads them, which is
+// lenient: an overlong form, or one of five or six bytes, gives the
+// character it encodes (C1 81 gives "A"). An atom that does not decode even
+// so (a sequence cut off or past U+10FFFF) is widened as Latin-1 instead,
+// byte by byte.
 std::u16string DecodeModifiedUTF8(const std::string& bytes);
 
 // The C library's atoi, but saturating at the 32-bit limits.

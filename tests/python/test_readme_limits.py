@@ -176,6 +176,21 @@ def test_characters_xml_1_0_cannot_hold_are_written_as_their_code():
     assert Quorin2.FromBinary(stored) == HEADER + "<r>\r\n[0x0][0xb][0xfffe][0xffff]\ufffd\x7f</r>\r\n".encode()
 
 
+@pytest.mark.parametrize("token, written", [
+    (b"\xc1\x81", "A"),                   # an overlong form
+    (b"\xf8\x80\x80\x81\x81", "A"),        # five bytes
+    (b"\x00\xc1\x81", "[0x0]A"),          # a zero byte beside them stays one
+    (b"\xc0\x80\xc1\x81", "[0x0]A"),
+    (b"\xc1", "\u00c1"),                  # cut off: Latin-1, byte by byte
+    (b"\xffA", "\u00ffA"),
+])
+def test_a_token_in_neither_utf_8_spelling_is_written_as_read_leniently(token, written):
+    stored = plain_records((1, "", "r", None), (3, "", "k", b"\x32" + bytes([len(token)]) + token), (2, None))
+    assert Quorin2.FromBinary(stored) == HEADER + f'<r k="{written}"/>\r\n'.encode()
+    with pytest.raises(RuntimeError, match="^Parsing error$"):
+        Quorin2.FromBinary(plain_records((1, "", token, None), (2, None)))
+
+
 def test_unbound_attributes_are_written_in_the_order_this_process_met_their_names():
     names = [f"readmeLimit{i}" for i in range(8)]
     doc = ("<r " + " ".join(f'{name}="{i}"' for i, name in enumerate(names)) + "/>").encode()
