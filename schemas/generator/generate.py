@@ -116,6 +116,11 @@ class Attribute:
                 raise LintError(f"{where}: only token attributes have enumerations")
             if not self.enum or not all(isinstance(v, str) and v for v in self.enum):
                 raise LintError(f"{where}: enumeration must be a non-empty list of tokens")
+            # Constants are interned from their bytes as they stand, which is
+            # the one spelling of a text only where it is plain ASCII.
+            for v in self.enum:
+                if not all("!" <= ch <= "~" for ch in v):
+                    raise LintError(f"{where}: enumeration value {v!r} is not printable ASCII")
             if self.enum[-1] != "Unknown":
                 raise LintError(f"{where}: enumeration must end with \"Unknown\"")
             if len(set(self.enum)) != len(self.enum):

@@ -59,6 +59,16 @@ class TableTest(unittest.TestCase):
                 element = "A"
                 attributes = [{ name = "x", type = "NMTOKEN", enum = ["a", "b"] }]
             """,
+            ("enumeration value outside ASCII", "'\u00e9t\u00e9' is not printable ASCII"): """
+                [[class]]
+                element = "A"
+                attributes = [{ name = "x", type = "NMTOKEN", enum = ["\\u00e9t\\u00e9", "Unknown"] }]
+            """,
+            ("enumeration value with a control character", "'a\\x00' is not printable ASCII"): """
+                [[class]]
+                element = "A"
+                attributes = [{ name = "x", type = "NMTOKEN", enum = ["a\\u0000", "Unknown"] }]
+            """,
             ("starting token outside its enumeration", "not in its enumeration"): """
                 [[class]]
                 element = "A"
