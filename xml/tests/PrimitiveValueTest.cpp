@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <thread>
@@ -10,7 +11,6 @@
 #include "psio/QVPS_StringOutputStream.h"
 #include "psutil/QVPSAtom.h"
 #include "util/Exceptions.h"
-#include "util/tests/NumberReaderSteps.h"
 #include "xml/inc/QV_XMLPrimitiveDatatypes.h"
 #include "xml/tests/ValueTestSupport.h"
 #include "xml/tests/XMLTestSupport.h"
@@ -69,25 +69,23 @@ TEST(PrimitiveValueTest, RealBinaryFormsReadBackRounded)
 // it was written from, through the text as through the binary form.
 TEST(PrimitiveValueTest, RealKeepsLargeValuesAndReadsBackItsOwnText)
 {
-    using ReaderSteps::WithExponent;
-    using ReaderSteps::WithFraction;
     struct Case {
         const char16_t* text;
         double stored;
         bool nearest;  // whether that is the nearest double to the text
     } cases[] = {
         // Scaled by 10^4 first, these overflowed. The exponent is applied as
-        // stored documents were read, one rounded multiplication per unit,
-        // and ends off the nearest double: the values are those steps (see
-        // util/tests/NumberReaderSteps.h), not the nearest doubles. All lie
-        // beyond 2^39, where there is no fourth decimal to round.
-        {u"9e304", WithExponent(9, 304), false},  // 8.999999999999998e304
-        {u"-1.7976931348623157e308", -WithExponent(WithFraction(1, "7976931348623157"), 308),
-         false},  // -1.7976931348623145e308
+        // stored documents were read, one rounded multiplication by 10 or by
+        // 0.1 per unit after the digits, and ends off the nearest double.
+        // The values are the results of those steps, worked out once apart
+        // from the code, in exact fractions rounded to a double at each step.
+        // All lie beyond 2^39, where there is no fourth decimal to round.
+        {u"9e304", 8.999999999999998e304, false},
+        {u"-1.7976931348623157e308", -1.7976931348623145e308, false},
         // Written as plain digits longer than 31 characters.
-        {u"1e31", WithExponent(1, 31), false},              // 9.999999999999999e30
-        {u"1.5e40", WithExponent(1.5, 40), false},          // 1.4999999999999996e40
-        {u"1e300", WithExponent(1, 300), false},            // 1.0000000000000002e300
+        {u"1e31", 9.999999999999999e30, false},
+        {u"1.5e40", 1.4999999999999996e40, false},
+        {u"1e300", 1.0000000000000002e300, false},
         {u"12345678901234567890123456789012.5", 12345678901234567890123456789012.0, true},
         // Scaling and back gave it a fraction.
         {u"123456789012345", 123456789012345.0, true},
@@ -98,7 +96,8 @@ TEST(PrimitiveValueTest, RealKeepsLargeValuesAndReadsBackItsOwnText)
     for (const Case& c : cases) {
         const std::u16string wide = c.text;
         const std::string text(wide.begin(), wide.end());
-        EXPECT_EQ(c.nearest, c.stored == ReaderSteps::Nearest(text)) << text;
+        // The C library's reading (the tests run in the C locale).
+        EXPECT_EQ(c.nearest, c.stored == std::strtod(text.c_str(), nullptr)) << text;
         XMLPD_Real r(c.text);
         EXPECT_EQ(r.GetValue(), c.stored) << TextOf(r);
         const std::string written = TextOf(r);

@@ -9,8 +9,6 @@
 #include <limits>
 #include <string>
 
-#include "util/tests/NumberReaderSteps.h"
-
 namespace {
 
 const std::string kMaxDigits =
@@ -290,45 +288,43 @@ TEST(ParseDouble, LargeWholePartsWithFractionsReadAsStrtodDoes)
 // Below 2^53 the fraction is added digit by digit, and an exponent is applied
 // after the digits, one rounded multiplication by 10 or by 0.1 per unit: so
 // stored documents were read, and their values must stay. The expected values
-// are those steps worked out apart from the reader, beside the literal they
-// come to; where that is not the nearest double to the text, the row says so.
+// are the results of those steps, worked out once apart from the code, in
+// exact fractions rounded to a double at each step; the C library's reading
+// (strtod, in the C locale the tests run in) shows which rows are not the
+// nearest double to their text.
 TEST(ParseDouble, ReadsByItsStepsNotAlwaysAsTheNearestDouble)
 {
-    using namespace ReaderSteps;
     const double infinity = std::numeric_limits<double>::infinity();
     const std::string beyondTheDoubles = "1" + std::string(100000, '0');
     const struct {
         std::string text;
-        double steps;
-        double value;  // what the steps come to
+        double value;
         bool nearest;  // whether that is the nearest double to the text
     } cases[] = {
         // 3 x 0.1, one bit above the nearest double to 0.3.
-        {"0.3", WithFraction(0, "3"), 0.30000000000000004, false},
-        {"1.5E-1", WithExponent(1.5, -1), 0.15000000000000002, false},
+        {"0.3", 0.30000000000000004, false},
+        {"1.5E-1", 0.15000000000000002, false},
         // The digits round once, to ...994. The double 0.1 is a little more
         // than a tenth: the exact product, ...099.45, lies past the halfway
         // point ...099.4375 and rounds to ...099.5, while the text's own
         // value, ...099.35, is nearest ...099.375.
-        {"9007199254740993.5e-1", WithExponent(Nearest("9007199254740993.5"), -1), 900719925474099.5, false},
-        {"9e304", WithExponent(9, 304), 8.999999999999998e304, false},
-        {"1e31", WithExponent(1, 31), 9.999999999999999e30, false},
-        {"1.5e40", WithExponent(1.5, 40), 1.4999999999999996e40, false},
-        {"1e300", WithExponent(1, 300), 1.0000000000000002e300, false},
-        {"-1.7976931348623157e308", -WithExponent(WithFraction(1, "7976931348623157"), 308), -1.7976931348623145e308,
-         false},
+        {"9007199254740993.5e-1", 900719925474099.5, false},
+        {"9e304", 8.999999999999998e304, false},
+        {"1e31", 9.999999999999999e30, false},
+        {"1.5e40", 1.4999999999999996e40, false},
+        {"1e300", 1.0000000000000002e300, false},
+        {"-1.7976931348623157e308", -1.7976931348623145e308, false},
         // Digits beyond the doubles are infinite before the exponent comes.
-        {beyondTheDoubles + "e-100000", WithExponent(Nearest(beyondTheDoubles), -100000), infinity, false},
+        {beyondTheDoubles + "e-100000", infinity, false},
         // Every step exact: the nearest double.
-        {"1e22", WithExponent(1, 22), 1e22, true},
+        {"1e22", 1e22, true},
     };
     for (const auto& c : cases) {
         const std::string shown = c.text.substr(0, 48);
-        EXPECT_EQ(c.value, c.steps) << shown;
         const char* end = nullptr;
-        EXPECT_EQ(c.steps, QVS::parseDouble(c.text.c_str(), &end)) << shown;
+        EXPECT_EQ(c.value, QVS::parseDouble(c.text.c_str(), &end)) << shown;
         EXPECT_EQ(c.text.size(), static_cast<size_t>(end - c.text.c_str())) << shown;
-        EXPECT_EQ(c.nearest, c.steps == Nearest(c.text)) << shown;
+        EXPECT_EQ(c.nearest, c.value == std::strtod(c.text.c_str(), nullptr)) << shown;
     }
 }
 
