@@ -120,9 +120,9 @@ function(quorin_linked_names value out)
   string(REGEX MATCHALL "\\$<|>|:|,|${word}(::${word})*|[$<]" tokens "${value}")
   # One frame per open generator expression, "<condition>|<state>|<name>|<n>":
   # whether its content is a condition as a whole, whether it reads its name
-  # (H) or its arguments (A), its name ("$" where the name is itself an
-  # expression, as in $<$<CONFIG:Debug>:...>, which makes that expression a
-  # condition), and which argument it reads.
+  # (H) or its arguments (A), its name, and which argument it reads. An
+  # expression read where a name goes ($<$<CONFIG:Debug>:...>) is a
+  # condition.
   set(frames)
   set(names)
   foreach(token IN LISTS tokens)
@@ -142,8 +142,6 @@ function(quorin_linked_names value out)
     endif()
     if(token STREQUAL "$<")
       if(state STREQUAL "H")
-        list(POP_BACK frames)
-        list(APPEND frames "${frame_condition}|H|$|0")
         set(condition 1)
       endif()
       list(APPEND frames "${condition}|H||0")
